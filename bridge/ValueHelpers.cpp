@@ -1,0 +1,125 @@
+// Setters, copy and clearing of host variants. Buffers always come from the
+// host's memory manager; without one, or when it refuses, a text variant is
+// left with its type code and no data, and the setter reports false.
+#include <cstring>
+
+#include "v8napi.h"
+
+void* TV8UserObject::V8Alloc(uint32_t size) {
+    if (V8MM == nullptr) return nullptr;
+    void* block = nullptr;
+    if (!V8MM->table->AllocMemory(V8MM, &block, size)) return nullptr;
+    return block;
+}
+
+void TV8UserObject::V8ClearVar(PV8Variant V) {
+    switch (V8TypeOf(*V)) {
+        case VTYPE_PSTR:
+        case VTYPE_PWSTR:
+        case VTYPE_BLOB:
+            if (V->pstrVal != nullptr && V8MM != nullptr)
+                V8MM->table->FreeMemory(V8MM, reinterpret_cast<void**>(V));
+            break;
+        case VTYPE_INTERFACE:
+            if (V->pInterfaceVal != nullptr) {
+                auto* unknown = static_cast<V8Unknown*>(V->pInterfaceVal);
+                unknown->table->Release(unknown);
+            }
+            break;
+        default:
+            break;
+    }
+    std::memset(V, 0, sizeof(V8Variant));
+}
+
+bool TV8UserObject::V8Fill(PV8Variant V, uint32_t type, const void* data, uint32_t bytes,
+                           uint32_t zeroBytes, uint32_t length) {
+    V8ClearVar(V);
+    V->vt = type;
+    auto* block = static_cast<char*>(V8Alloc(bytes + zeroBytes));
+    if (block == nullptr) return false;
+    std::memcpy(block, data, bytes);
+    std::memset(block + bytes, 0, zeroBytes);
+    V->pstrVal = block;
+    V->strLen = length;
+    return true;
+}
+
+void TV8UserObject::V8CopyVar(const V8Variant* Source, PV8Variant Dest) {
+    std::memcpy(Dest, Source, sizeof(V8Variant));
+    uint32_t size = 0;
+    switch (V8TypeOf(*Source)) {
+        case VTYPE_PSTR: size = Source->strLen + 1; break;
+        case VTYPE_PWSTR: size = 2 * Source->wstrLen + 2; break;
+        case VTYPE_BLOB: size = Source->strLen; break;
+        default: return;
+    }
+    if (Source->pstrVal == nullptr) return;
+    // Never leave Dest pointing into Source's buffer: the host would free it twice.
+    void* block = V8Alloc(size);
+    Dest->pstrVal = static_cast<char*>(block);
+    if (block == nullptr) {
+        Dest->strLen = 0;
+        return;
+    }
+    std::memcpy(block, Source->pstrVal, size);
+}
+
+void TV8UserObject::V8SetBool(PV8Variant V, bool Value) {
+    V8ClearVar(V);
+    V->vt = VTYPE_BOOL;
+    V->bVal = Value;
+}
+
+void TV8UserObject::V8SetInt(PV8Variant V, int32_t Value) {
+    V8ClearVar(V);
+    V->vt = VTYPE_I4;
+    V->lVal = Value;
+}
+
+void TV8UserObject::V8SetUInt(PV8Variant V, uint32_t Value) {
+    V8ClearVar(V);
+    V->vt = VTYPE_UINT;
+    V->ulVal = Value;
+}
+
+void TV8UserObject::V8SetDouble(PV8Variant V, double Value) {
+    V8ClearVar(V);
+    V->vt = VTYPE_R8;
+    V->dblVal = Value;
+}
+
+void TV8UserObject::V8SetDate(PV8Variant V, double Value) {
+    V8ClearVar(V);
+    V->vt = VTYPE_DATE;
+    V->date = Value;
+}
+
+bool TV8UserObject::V8SetPChar(PV8Variant V, const char* Value) {
+    if (Value == nullptr) return true;
+    return V8SetString(V, Value);
+}
+
+bool TV8UserObject::V8SetString(PV8Variant V, std::string_view Value) {
+    uint32_t n = static_cast<uint32_t>(Value.size());
+    return V8Fill(V, VTYPE_PSTR, Value.data(), n, 1, n);
+}
+
+bool TV8UserObject::V8SetWString(PV8Variant V, std::u16string_view Value) {
+    uint32_t n = static_cast<uint32_t>(Value.size());
+    return V8Fill(V, VTYPE_PWSTR, Value.data(), 2 * n, 2, n);
+}
+
+bool TV8UserObject::V8SetBlob(PV8Variant V, const void* Value, int32_t Length) {
+    if (Value == nullptr) return true;
+    uint32_t n = Length > 0 ? static_cast<uint32_t>(Length) : 0;
+    return V8Fill(V, VTYPE_BLOB, Value, n, 0, n);
+}
+
+WCHAR_T* TV8UserObject::V8AllocWideString(std::u16string_view W) {
+    auto* block = static_cast<WCHAR_T*>(V8Alloc(static_cast<uint32_t>(2 * W.size() + 2)));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, W.data(), 2 * W.size());
+    block[W.size()] = 0;
+    return block;
+}

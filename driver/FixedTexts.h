@@ -1,0 +1,84 @@
+// The driver's fixed answers, as the host receives them.
+#pragma once
+
+#include <string_view>
+
+#include "EncodedText.h"
+
+namespace fixed_text {
+
+inline constexpr std::string_view kVersion = FIXED_TEXT("1.0");
+inline constexpr std::string_view kDriverName = FIXED_TEXT("Драйвер Vestrel");
+inline constexpr std::string_view kDriverDescription = FIXED_TEXT("Драйвер Vestrel версии 1.0");
+inline constexpr std::string_view kEquipmentKind = FIXED_TEXT("ККТ");
+inline constexpr int kInterfaceRevision = 2004;
+inline constexpr std::string_view kNoErrors = FIXED_TEXT("Нет ошибок");
+inline constexpr std::string_view kDeviceTestMessage =
+    FIXED_TEXT("Устройство работает в штатном режиме, полет нормальный.");
+inline constexpr int kLineLength = 48;
+
+// The one setting, as SetParameter and GetParameter name it.
+inline constexpr std::string_view kSettingNPP = "NPP";
+
+// Held as 16-bit text: it goes out in the system's ANSI code page.
+inline constexpr std::u16string_view kSettingsDocument =
+    u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"
+    u"<Settings><Page Caption=\"Параметры\"><Group Caption=\"Параметры подключения\">"
+    u"<Parameter Name=\"NPP\" Caption=\"Порядковый номер кассы\" TypeValue=\"Number\""
+    u" DefaultValue=\"1\"/></Group></Page></Settings>";
+
+// The tax service's web site, carried by the register data and every receipt.
+#define VESTREL_TAX_SERVICE_SITE "www.nalog.gov.ru"
+inline constexpr std::string_view kTaxServiceSite = FIXED_TEXT(VESTREL_TAX_SERVICE_SITE);
+
+inline constexpr std::string_view kRegisterDataDocument = FIXED_TEXT(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<Parameters\r\n"
+    "KKTNumber=\"001\"\r\n"
+    "KKTSerialNumber=\"001\"\r\n"
+    "Fiscal=\"true\"\r\n"
+    "FFDVersionFN=\"1.1\"\r\n"
+    "FFDVersionKKT=\"1.1\"\r\n"
+    "FNSerialNumber=\"001\"\r\n"
+    "DocumentNumber=\"001\"\r\n"
+    "DateTime=\"2018-01-01T09:00:00\"\r\n"
+    "OrganizationName=\"Моя организация\"\r\n"
+    "VATIN=\"0010010010\"\r\n"
+    "AddressSettle=\"г. Лондон, Стадион Уэмбли, правые ворота\"\r\n"
+    "PlaceSettle=\"г. Лондон, Стадион Уэмбли, правые ворота\"\r\n"
+    "TaxVariant=\"0\"\r\n"
+    "OfflineMode=\"false\"\r\n"
+    "DataEncryption=\"true\"\r\n"
+    "ServiceSign=\"true\"\r\n"
+    "SaleExcisableGoods=\"true\"\r\n"
+    "SignOfGambling=\"true\"\r\n"
+    "SignOfLottery=\"true\"\r\n"
+    "SignOfAgent=\"\"\r\n"
+    "BSOSing=\"false\"\r\n"
+    "CalcOnlineSign=\"false\"\r\n"
+    "PrinterAutomatic=\"false\"\r\n"
+    "AutomaticMode=\"false\"\r\n"
+    "AutomaticNumber=\"false\"\r\n"
+    "OFDOrganizationName=\"ОФД для ВСЕХ\"\r\n"
+    "OFDVATIN=\"0010010011\"\r\n"
+    "FNSWebSite=\"" VESTREL_TAX_SERVICE_SITE "\"\r\n"
+    "SenderEmail=\"\"\r\n"
+    "/>");
+
+inline constexpr std::string_view kFiscalSign = FIXED_TEXT("00010101");
+
+inline constexpr std::string_view kShiftOpenedDocument = FIXED_TEXT(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
+    " UrgentReplacementFN=\"false\" MemoryOverflowFN=\"false\""
+    " ResourcesExhaustionFN=\"false\"/> </OutputParameters>");
+
+inline constexpr std::string_view kShiftClosedDocument = FIXED_TEXT(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
+    " NumberOfChecks=\"1\" NumberOfDocuments=\"1\" BacklogDocumentsCounter=\"0\"/>"
+    "</OutputParameters>");
+
+inline constexpr std::string_view kStatusDocument = FIXED_TEXT(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><StatusParameters><Parameters"
+    " BacklogDocumentsCounter=\"0\"/></StatusParameters>");
+
+}  // namespace fixed_text

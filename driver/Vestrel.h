@@ -1,0 +1,41 @@
+// The register emulator: the driver class the host creates as "TMyClass".
+#pragma once
+
+#include <string>
+
+#include "../bridge/v8napi.h"
+
+class TMyClass : public TV8UserObject {
+public:
+    static TV8UserObject* Create() { return new TMyClass; }
+    bool Init() override { return true; }
+
+    // The state file of a register, given its number as decimal text.
+    std::u16string GetFileName(std::u16string_view Idn);
+
+    bool GetVersion(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool GetDescription(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool GetLastError(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool GetParameters(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool SetParameter(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool GetParameter(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool Open(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool DeviceTest(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool GetAdditionalActions(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool GetDataKKT(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool ProcessCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool GetLineLength(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    // Close and every operation that only reports success.
+    bool ReportSuccess(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+
+private:
+    int32_t NPP = 0;
+    std::u16string FilePath;
+};
+
+// Registers TMyClass with its 23 methods.
+void RegisterVestrel(TClassRegList& classes);

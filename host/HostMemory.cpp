@@ -1,0 +1,74 @@
+#include "HostMemory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+HostMemory::HostMemory() {
+    static const TV8MemoryManagerTable table = {nullptr, &HostMemory::AllocMemory,
+                                                &HostMemory::FreeMemory};
+    handle_.manager.table = &table;
+    handle_.owner = this;
+}
+
+HostMemory::~HostMemory() {
+    for (auto& [block, size] : live_) std::free(block);
+    for (void* block : freed_) std::free(block);
+}
+
+HostMemory& HostMemory::Of(TV8MemoryManager* self) {
+    return *reinterpret_cast<Handle*>(self)->owner;
+}
+
+bool V8_CALL HostMemory::AllocMemory(TV8MemoryManager* self, void** pMemory, v8ulong count) {
+    HostMemory& memory = Of(self);
+    if (memory.allowance_ == 0) {
+        ++memory.refusals_;
+        return false;
+    }
+    if (memory.allowance_ > 0) --memory.allowance_;
+    // Filled with a pattern, so that a library that relies on zeroed blocks shows.
+    void* block = std::malloc(count ? count : 1);
+    if (block == nullptr) return false;
+    std::memset(block, 0xA5, count);
+    memory.live_[block] = count;
+    ++memory.allocations_;
+    *pMemory = block;
+    return true;
+}
+
+void V8_CALL HostMemory::FreeMemory(TV8MemoryManager* self, void** pMemory) {
+    Of(self).Free(*pMemory);
+}
+
+void HostMemory::Free(void* block) {
+    auto it = live_.find(block);
+    if (it == live_.end()) {
+        if (freed_.count(block)) ++doubleFrees_;
+        else ++badFrees_;
+        return;
+    }
+    live_.erase(it);
+    // Not given back to the C library until the end, so that no later block
+    // reuses the address and a second free of it is recognised.
+    freed_.insert(block);
+}
+
+void HostMemory::Release(V8Variant& value) {
+    uint32_t type = V8TypeOf(value);
+    if ((type == VTYPE_PSTR || type == VTYPE_PWSTR || type == VTYPE_BLOB) && value.pstrVal)
+        Free(value.pstrVal);
+    std::memset(&value, 0, sizeof value);
+}
+
+size_t HostMemory::BlockSize(const void* block) const {
+    auto it = live_.find(const_cast<void*>(block));
+    return it == live_.end() ? 0 : it->second;
+}
+
+std::string HostMemory::Problems() const {
+    std::string out;
+    if (!live_.empty()) out += std::to_string(live_.size()) + " block(s) still live; ";
+    if (badFrees_) out += std::to_string(badFrees_) + " free(s) of unknown pointers; ";
+    if (doubleFrees_) out += std::to_string(doubleFrees_) + " double free(s); ";
+    return out;
+}

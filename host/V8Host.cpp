@@ -1,0 +1,143 @@
+#include "V8Host.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+#endif
+
+#include "../platform/unicode.h"
+
+std::string ProgramDirectory() {
+#if defined(_WIN32)
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (got < path.size()) {
+            path.resize(got);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::string utf8 = Utf16ToUtf8(std::u16string(path.begin(), path.end()));
+    return utf8.substr(0, utf8.find_last_of("\\/") + 1);
+#else
+    char path[PATH_MAX];
+    ssize_t got = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (got <= 0) return "./";
+    std::string utf8(path, static_cast<size_t>(got));
+    return utf8.substr(0, utf8.find_last_of('/') + 1);
+#endif
+}
+
+std::string DefaultLibraryPath() { return ProgramDirectory() + VESTREL_LIBRARY_FILE; }
+
+V8Library::V8Library(const std::string& path) {
+#if defined(_WIN32)
+    std::u16string wide = Utf8ToUtf16(path);
+    HMODULE module = LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
+    handle_ = module;
+    if (module == nullptr) {
+        error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        return;
+    }
+    auto find = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };
+#else
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+        const char* reason = dlerror();
+        error_ = "cannot load " + path + (reason ? std::string(": ") + reason : std::string());
+        return;
+    }
+    auto find = [&](const char* name) { return dlsym(handle_, name); };
+#endif
+    GetClassNames = reinterpret_cast<V8GetClassNamesFn>(find("GetClassNames"));
+    GetClassObject = reinterpret_cast<V8GetClassObjectFn>(find("GetClassObject"));
+    DestroyObject = reinterpret_cast<V8DestroyObjectFn>(find("DestroyObject"));
+    SetPlatformCapabilities =
+        reinterpret_cast<V8SetPlatformCapabilitiesFn>(find("SetPlatformCapabilities"));
+    if (!Loaded()) error_ = path + " lacks one of the four add-in exports";
+}
+
+V8Library::~V8Library() {
+    if (handle_ == nullptr) return;
+#if defined(_WIN32)
+    FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+    dlclose(handle_);
+#endif
+}
+
+V8Object::V8Object(V8Library& library, const WCHAR_T* className) : library_(library) {
+    if (library_.Loaded() && library_.GetClassObject(className, &interface_) != 1)
+        interface_ = nullptr;
+}
+
+V8Object::~V8Object() { Destroy(); }
+
+v8long V8Object::Destroy() {
+    if (interface_ == nullptr) return 0;
+    return library_.DestroyObject(&interface_);
+}
+
+bool V8Object::Init(TV8AddInDefBase* connection) {
+    return TableAt<V8InitTable>(0).Init(Word(0), connection);
+}
+bool V8Object::SetMemManager(TV8MemoryManager* memory) {
+    return TableAt<V8InitTable>(0).setMemManager(Word(0), memory);
+}
+v8long V8Object::GetInfo() { return TableAt<V8InitTable>(0).GetInfo(Word(0)); }
+void V8Object::Done() { TableAt<V8InitTable>(0).Done(Word(0)); }
+
+bool V8Object::RegisterExtensionAs(WCHAR_T** name) {
+    return TableAt<V8LanguageExtenderTable>(1).RegisterExtensionAs(Word(1), name);
+}
+v8long V8Object::GetNProps() { return TableAt<V8LanguageExtenderTable>(1).GetNProps(Word(1)); }
+v8long V8Object::FindProp(const WCHAR_T* name) {
+    return TableAt<V8LanguageExtenderTable>(1).FindProp(Word(1), name);
+}
+const WCHAR_T* V8Object::GetPropName(v8long num, v8long kind) {
+    return TableAt<V8LanguageExtenderTable>(1).GetPropName(Word(1), num, kind);
+}
+bool V8Object::GetPropVal(v8long num, V8Variant* value) {
+    return TableAt<V8LanguageExtenderTable>(1).GetPropVal(Word(1), num, value);
+}
+bool V8Object::SetPropVal(v8long num, V8Variant* value) {
+    return TableAt<V8LanguageExtenderTable>(1).SetPropVal(Word(1), num, value);
+}
+bool V8Object::IsPropReadable(v8long num) {
+    return TableAt<V8LanguageExtenderTable>(1).IsPropReadable(Word(1), num);
+}
+bool V8Object::IsPropWritable(v8long num) {
+    return TableAt<V8LanguageExtenderTable>(1).IsPropWritable(Word(1), num);
+}
+v8long V8Object::GetNMethods() {
+    return TableAt<V8LanguageExtenderTable>(1).GetNMethods(Word(1));
+}
+v8long V8Object::FindMethod(const WCHAR_T* name) {
+    return TableAt<V8LanguageExtenderTable>(1).FindMethod(Word(1), name);
+}
+const WCHAR_T* V8Object::GetMethodName(v8long num, v8long kind) {
+    return TableAt<V8LanguageExtenderTable>(1).GetMethodName(Word(1), num, kind);
+}
+v8long V8Object::GetNParams(v8long method) {
+    return TableAt<V8LanguageExtenderTable>(1).GetNParams(Word(1), method);
+}
+bool V8Object::GetParamDefValue(v8long method, v8long param, V8Variant* value) {
+    return TableAt<V8LanguageExtenderTable>(1).GetParamDefValue(Word(1), method, param, value);
+}
+bool V8Object::HasRetVal(v8long method) {
+    return TableAt<V8LanguageExtenderTable>(1).HasRetVal(Word(1), method);
+}
+bool V8Object::CallAsProc(v8long method, V8Variant* params, v8long count) {
+    return TableAt<V8LanguageExtenderTable>(1).CallAsProc(Word(1), method, params, count);
+}
+bool V8Object::CallAsFunc(v8long method, V8Variant* result, V8Variant* params, v8long count) {
+    return TableAt<V8LanguageExtenderTable>(1).CallAsFunc(Word(1), method, result, params, count);
+}
+
+void V8Object::SetLocale(const WCHAR_T* locale) {
+    TableAt<V8LocaleTable>(2).SetLocale(Word(2), locale);
+}

@@ -1,0 +1,55 @@
+// Text and environment services on POSIX systems, where the library's 8-bit
+// code page is Windows-1251.
+#include <cstdlib>
+
+#include "../bridge/Cp1251.h"
+#include "platform.h"
+#include "unicode.h"
+
+namespace {
+
+// Lower-case form for the scripts names are written in: Latin, Latin-1 and
+// Cyrillic.
+char16_t FoldCase(char16_t c) {
+    if (c >= u'A' && c <= u'Z') return c + 0x20;
+    if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return c + 0x20;
+    if (c >= 0x0410 && c <= 0x042F) return c + 0x20;
+    if (c >= 0x0400 && c <= 0x040F) return c + 0x50;
+    // The supplement pairs each capital with the letter after it.
+    bool evenCapitals = (c >= 0x0460 && c <= 0x0481) || (c >= 0x048A && c <= 0x04BF) ||
+                        (c >= 0x04D0 && c <= 0x04FF);
+    if (evenCapitals && (c & 1) == 0) return c + 1;
+    if (c >= 0x04C1 && c <= 0x04CE && (c & 1) == 1) return c + 1;
+    if (c == 0x0178) return 0x00FF;
+    return c;
+}
+
+}  // namespace
+
+bool PlatformSameTextIgnoreCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    return true;
+}
+
+std::string PlatformToAnsi(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t unit = text[i];
+        // A surrogate pair is one character, so one default character.
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            ++i;
+        uint8_t byte = '?';
+        cp1251::Encode(unit, byte);
+        out += static_cast<char>(byte);
+    }
+    return out;
+}
+
+std::u16string PlatformGetEnv(std::u16string_view name) {
+    const char* value = std::getenv(Utf16ToUtf8(name).c_str());
+    return value ? Utf8ToUtf16(value) : std::u16string();
+}

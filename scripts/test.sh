@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native, win64 and win32 flavours and runs
+# every test of each; the Windows ones under wine.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh || exit 1
+
+failed=()
+for preset in native win64 win32; do
+    echo "=== $preset"
+    if cmake --preset "$preset" >/dev/null &&
+        cmake --build --preset "$preset" &&
+        ctest --preset "$preset"; then
+        :
+    else
+        failed+=("$preset")
+    fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "FAILED: ${failed[*]}"
+    exit 1
+fi
+echo "All flavours passed."
