@@ -101,7 +101,9 @@ bool TV8UserObject::V8SetPChar(PV8Variant V, const char* Value) {
 }
 
 bool TV8UserObject::V8SetString(PV8Variant V, std::string_view Value) {
-    uint32_t n = static_cast<uint32_t>(Value.size());
+    // As the pointer form: the text ends at its first zero byte, so that
+    // strLen and the terminator the host may look for agree.
+    uint32_t n = static_cast<uint32_t>(Value.substr(0, Value.find('\0')).size());
     return V8Fill(V, VTYPE_PSTR, Value.data(), n, 1, n);
 }
 

@@ -154,6 +154,12 @@ public:
                              std::u16string_view NatApiClassName);
 };
 
+// The four exports the host resolves by name.
+V8_EXPORT const WCHAR_T* GetClassNames();
+V8_EXPORT v8long GetClassObject(const WCHAR_T* wsName, void** pIntf);
+V8_EXPORT v8long DestroyObject(void** pIntf);
+V8_EXPORT v8long SetPlatformCapabilities(int32_t capabilities);
+
 // Library-wide state, alive between V8BridgeLoad and V8BridgeUnload.
 TClassRegList* V8ClassList();
 void V8BridgeLoad();

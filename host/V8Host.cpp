@@ -61,6 +61,13 @@ V8Library::V8Library(const std::string& path) {
     if (!Loaded()) error_ = path + " lacks one of the four add-in exports";
 }
 
+V8Library::V8Library(V8GetClassNamesFn getClassNames, V8GetClassObjectFn getClassObject,
+                     V8DestroyObjectFn destroyObject, V8SetPlatformCapabilitiesFn setCapabilities)
+    : GetClassNames(getClassNames),
+      GetClassObject(getClassObject),
+      DestroyObject(destroyObject),
+      SetPlatformCapabilities(setCapabilities) {}
+
 V8Library::~V8Library() {
     if (handle_ == nullptr) return;
 #if defined(_WIN32)

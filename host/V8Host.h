@@ -14,12 +14,16 @@ std::string ProgramDirectory();
 class V8Library {
 public:
     explicit V8Library(const std::string& path);
+    // A library linked into this program, reached through its exports as they are.
+    V8Library(V8GetClassNamesFn getClassNames, V8GetClassObjectFn getClassObject,
+              V8DestroyObjectFn destroyObject, V8SetPlatformCapabilitiesFn setCapabilities);
     V8Library(const V8Library&) = delete;
     V8Library& operator=(const V8Library&) = delete;
     ~V8Library();
 
-    bool Loaded() const { return handle_ != nullptr && GetClassNames && GetClassObject &&
-                                 DestroyObject && SetPlatformCapabilities; }
+    bool Loaded() const {
+        return GetClassNames && GetClassObject && DestroyObject && SetPlatformCapabilities;
+    }
     const std::string& Error() const { return error_; }
 
     V8GetClassNamesFn GetClassNames = nullptr;

@@ -13,6 +13,66 @@ V8Library& TestLibrary() {
     return library;
 }
 
+std::string Shown(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+namespace {
+::testing::AssertionResult HasType(const V8Variant& value, uint32_t type) {
+    if (value.vt == type) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "type word " << value.vt << ", expected " << type;
+}
+}  // namespace
+
+::testing::AssertionResult IsText(const HostMemory& memory, const V8Variant& value,
+                                  std::string_view bytes) {
+    if (auto typed = HasType(value, VTYPE_PSTR); !typed) return typed;
+    if (!memory.Owns(value.pstrVal))
+        return ::testing::AssertionFailure() << "the text is not in a block of the host";
+    if (memory.BlockSize(value.pstrVal) != bytes.size() + 1)
+        return ::testing::AssertionFailure() << "block of " << memory.BlockSize(value.pstrVal)
+                                             << " bytes for a text of " << bytes.size();
+    std::string_view got(value.pstrVal, bytes.size() + 1);
+    if (got != std::string(bytes) + '\0' || value.strLen != bytes.size())
+        return ::testing::AssertionFailure()
+               << "got \"" << Shown(got) << "\" (strLen " << value.strLen << ")\nwant \""
+               << Shown(bytes) << "\\x00\"";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsTextWithoutData(const V8Variant& value) {
+    if (auto typed = HasType(value, VTYPE_PSTR); !typed) return typed;
+    if (value.pstrVal != nullptr || value.strLen != 0)
+        return ::testing::AssertionFailure() << "a text with data, strLen " << value.strLen;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsInt(const V8Variant& value, int32_t number) {
+    if (auto typed = HasType(value, VTYPE_I4); !typed) return typed;
+    if (value.lVal != number)
+        return ::testing::AssertionFailure() << "value " << value.lVal << ", expected " << number;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsBool(const V8Variant& value, bool truth) {
+    if (auto typed = HasType(value, VTYPE_BOOL); !typed) return typed;
+    if (value.value[0] != (truth ? 1 : 0))
+        return ::testing::AssertionFailure() << "byte " << int(value.value[0]) << ", expected "
+                                             << truth;
+    return ::testing::AssertionSuccess();
+}
+
 CallResult::CallResult(CallResult&& other) noexcept
     : memory(other.memory), ok(other.ok), ret(other.ret), params(std::move(other.params)) {
     other.memory = nullptr;
@@ -25,17 +85,22 @@ CallResult::~CallResult() {
     for (V8Variant& p : params) memory->Release(p);
 }
 
-namespace {
-// A stand-in for the platform's connection: the library only keeps it.
-TV8AddInDefBaseTable connectionTable{};
-TV8AddInDefBase connection{&connectionTable};
-}  // namespace
+TV8AddInDefBase* TestConnection() {
+    static TV8AddInDefBaseTable table{};
+    static TV8AddInDefBase connection{&table};
+    return &connection;
+}
 
-TestSession::TestSession() : object(TestLibrary(), u"TMyClass") {
+TestSession::TestSession(Memory given) : TestSession(TestLibrary(), u"TMyClass", given) {}
+
+TestSession::TestSession(V8Library& library, const WCHAR_T* className, Memory given)
+    : object(library, className) {
     EXPECT_TRUE(object.Created());
     if (!object.Created()) return;
-    EXPECT_TRUE(object.Init(&connection));
-    EXPECT_TRUE(object.SetMemManager(memory.Manager()));
+    EXPECT_TRUE(object.Init(TestConnection()));
+    if (given == Memory::Given) {
+        EXPECT_TRUE(object.SetMemManager(memory.Manager()));
+    }
 }
 
 TestSession::~TestSession() {
@@ -51,9 +116,11 @@ v8long TestSession::Method(std::u16string_view name) {
     return object.FindMethod(z.c_str());
 }
 
-CallResult TestSession::Call(std::u16string_view name, std::vector<V8Variant> params) {
+CallResult TestSession::Call(std::u16string_view name, std::vector<V8Variant> params,
+                             V8Variant ret) {
     CallResult result;
     result.memory = &memory;
+    result.ret = ret;
     result.params = std::move(params);
     v8long method = Method(name);
     EXPECT_GE(method, 0) << "no method " << std::string(name.begin(), name.end());

@@ -14,6 +14,9 @@
 // The library beside the test program, loaded once for the whole program.
 V8Library& TestLibrary();
 
+// A stand-in for the platform's connection: the library only keeps it.
+TV8AddInDefBase* TestConnection();
+
 // What a call gave back; owns the variants and hands their buffers back to
 // the host's memory manager when it goes.
 struct CallResult {
@@ -28,18 +31,35 @@ struct CallResult {
     ~CallResult();
 };
 
+// What a call left in a variant: a text in a block of the host (exactly the
+// bytes, a zero byte and nothing more), a text that got no block, a number, a
+// boolean.
+::testing::AssertionResult IsText(const HostMemory& memory, const V8Variant& value,
+                                  std::string_view bytes);
+::testing::AssertionResult IsTextWithoutData(const V8Variant& value);
+::testing::AssertionResult IsInt(const V8Variant& value, int32_t number);
+::testing::AssertionResult IsBool(const V8Variant& value, bool truth);
+// Bytes as C escapes, for messages.
+std::string Shown(std::string_view bytes);
+
 class TestSession {
 public:
-    TestSession();
+    enum class Memory { Given, NotGiven };
+
+    // The driver object of the library beside the test program.
+    explicit TestSession(Memory memory = Memory::Given);
+    // An object of any class of the given library.
+    TestSession(V8Library& library, const WCHAR_T* className, Memory memory = Memory::Given);
     ~TestSession();
 
     HostMemory memory;
     V8Object object;
 
     v8long Method(std::u16string_view name);
-    // Calls a method by name through CallAsFunc with the given parameters;
-    // the return variant starts out empty.
-    CallResult Call(std::u16string_view name, std::vector<V8Variant> params = {});
+    // Calls a method by name through CallAsFunc with the given parameters and
+    // return variant.
+    CallResult Call(std::u16string_view name, std::vector<V8Variant> params = {},
+                    V8Variant ret = HostEmpty());
     // As Call, with the method's registered number of empty parameters.
     CallResult CallWithEmpty(std::u16string_view name);
 
