@@ -2,7 +2,8 @@
 # Runs a Windows program under wine in the build folder's own prefix, without a
 # display. Usage: wine-run.sh PREFIX PROGRAM [ARG...]
 set -euo pipefail
-export WINEPREFIX="$1"
+# Wine takes only an absolute prefix.
+export WINEPREFIX="$(realpath -m "$1")"
 shift
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

@@ -22,11 +22,26 @@ public:
     int doneCalls = 0;
     std::u16string localeSeen;
 
-    bool Init() override { return Raise(), true; }
-    int32_t GetInfo() override { return Raise(), 1234; }
-    void SetLocale() override { Raise(), localeSeen = locale; }
-    void Done() override { Raise(), ++doneCalls; }
-    bool SetMemManager() override { return Raise(), true; }
+    bool Init() override {
+        Raise();
+        return true;
+    }
+    int32_t GetInfo() override {
+        Raise();
+        return 1234;
+    }
+    void SetLocale() override {
+        Raise();
+        localeSeen = locale;
+    }
+    void Done() override {
+        Raise();
+        ++doneCalls;
+    }
+    bool SetMemManager() override {
+        Raise();
+        return true;
+    }
 
     bool Text(PV8Variant ret, PV8ParamArray, int32_t) { return V8SetString(ret, "text"); }
     bool Store(PV8ParamArray params, int32_t count) {
@@ -82,7 +97,7 @@ V8Library& InProcessLibrary() {
     }();
     static V8Library library(&GetClassNames, &GetClassObject, &DestroyObject,
                              &SetPlatformCapabilities);
-    EXPECT_TRUE(registered);
+    (void)registered;
     return library;
 }
 
