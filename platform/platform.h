@@ -2,6 +2,7 @@
 // system (platform_win*.cpp, platform_posix*.cpp). Paths and names are UTF-16.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,3 +14,51 @@ std::string PlatformToAnsi(std::u16string_view text);
 
 // Environment: the variable's value, empty when it is not set.
 std::u16string PlatformGetEnv(std::u16string_view name);
+
+// Files and folders. Paths are full paths in the system's own form.
+#if defined(_WIN32)
+inline constexpr char16_t kPathSeparator = u'\\';
+#else
+inline constexpr char16_t kPathSeparator = u'/';
+#endif
+
+// The user's application-data folder: APPDATA; on POSIX systems, where that is
+// not set, XDG_DATA_HOME, else $HOME/.local/share. Empty when none is known.
+std::u16string PlatformAppDataFolder();
+
+// Links are followed: a link to a folder is a folder.
+bool PlatformFolderExists(std::u16string_view path);
+// Creates one folder whose parent exists.
+bool PlatformCreateFolder(std::u16string_view path);
+// Whether something that is not a folder exists at the path.
+bool PlatformFileExists(std::u16string_view path);
+
+enum class PlatformRead { Done, Missing, Failed };
+// The whole file into content; Missing when there is no file (or no folder) at
+// the path, Failed when there is one that cannot be read.
+PlatformRead PlatformReadFile(std::u16string_view path, std::string& content);
+
+// Replaces the file's content in one step: a reader, or a process killed on
+// the way, sees the old content or the new, never a mix. Durable on return.
+// Goes through the path plus ".tmp" in the same folder, so writers of one
+// path must take turns (PlatformFileLock). False when the system refuses;
+// the file is then as it was.
+bool PlatformReplaceFile(std::u16string_view path, std::string_view content);
+
+// An exclusive lock on a file, created empty when missing and never removed,
+// held from construction to destruction. Other processes and other objects of
+// this one wait for it; the system drops it when its process dies.
+class PlatformFileLock {
+public:
+    explicit PlatformFileLock(std::u16string_view path);
+    PlatformFileLock(const PlatformFileLock&) = delete;
+    PlatformFileLock& operator=(const PlatformFileLock&) = delete;
+    ~PlatformFileLock();
+
+    // False when the file could not be opened or locked.
+    bool Held() const { return handle_ != -1; }
+
+private:
+    // A file handle on Windows, a descriptor on POSIX; -1 for none.
+    intptr_t handle_ = -1;
+};

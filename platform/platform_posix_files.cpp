@@ -1,0 +1,111 @@
+// Files and folders on POSIX systems; paths go to the system as UTF-8.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform.h"
+#include "unicode.h"
+
+namespace {
+
+std::string Native(std::u16string_view path) { return Utf16ToUtf8(path); }
+
+bool WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        ssize_t written = write(fd, content.data(), content.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        content.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// Makes a rename in the folder durable. Its outcome cannot undo the rename, so
+// it is not reported.
+void SyncFolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+std::u16string PlatformAppDataFolder() {
+    std::u16string folder = PlatformGetEnv(u"APPDATA");
+    if (folder.empty()) folder = PlatformGetEnv(u"XDG_DATA_HOME");
+    if (folder.empty()) folder = PlatformGetEnv(u"HOME") + u"/.local/share";
+    return folder;
+}
+
+bool PlatformFolderExists(std::u16string_view path) {
+    struct stat info;
+    return stat(Native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool PlatformCreateFolder(std::u16string_view path) {
+    return mkdir(Native(path).c_str(), 0777) == 0;
+}
+
+bool PlatformFileExists(std::u16string_view path) {
+    struct stat info;
+    return stat(Native(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
+    int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? PlatformRead::Missing : PlatformRead::Failed;
+    content.clear();
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            close(fd);
+            return PlatformRead::Failed;
+        }
+        if (got == 0) break;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return PlatformRead::Done;
+}
+
+bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
+    std::string target = Native(path);
+    std::string temporary = target + ".tmp";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool written = WriteAll(fd, content) && fsync(fd) == 0;
+    if (close(fd) != 0) written = false;
+    if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolderOf(target);
+    return true;
+}
+
+PlatformFileLock::PlatformFileLock(std::u16string_view path) {
+    int fd = open(Native(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    // flock, not fcntl: its locks belong to the open file, so two objects of one
+    // process exclude each other too.
+    int locked;
+    do {
+        locked = flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        close(fd);
+        return;
+    }
+    handle_ = fd;
+}
+
+PlatformFileLock::~PlatformFileLock() {
+    if (handle_ != -1) close(static_cast<int>(handle_));
+}

@@ -1,0 +1,126 @@
+// Files and folders on Windows.
+#include <windows.h>
+
+#include "platform.h"
+
+namespace {
+
+std::wstring Wide(std::u16string_view path) { return std::wstring(path.begin(), path.end()); }
+
+// Another program that has the file open (a reader, a virus scanner, an
+// indexer) holds it up only for a moment: try again for about a second.
+template <class Attempt>
+bool Retried(Attempt attempt, bool alsoWhenDenied) {
+    for (int tries = 0;; ++tries) {
+        if (attempt()) return true;
+        DWORD error = GetLastError();
+        bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                    (alsoWhenDenied && error == ERROR_ACCESS_DENIED);
+        if (!busy || tries == 100) return false;
+        Sleep(10);
+    }
+}
+
+bool WriteAll(HANDLE file, std::string_view content) {
+    while (!content.empty()) {
+        DWORD chunk = content.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(content.size());
+        DWORD written = 0;
+        if (!WriteFile(file, content.data(), chunk, &written, nullptr) || written == 0) return false;
+        content.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::u16string PlatformAppDataFolder() { return PlatformGetEnv(u"APPDATA"); }
+
+bool PlatformFolderExists(std::u16string_view path) {
+    DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool PlatformCreateFolder(std::u16string_view path) {
+    return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
+}
+
+bool PlatformFileExists(std::u16string_view path) {
+    DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
+    std::wstring name = Wide(path);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool opened = Retried(
+        [&] {
+            // Shared for deletion too, so that a writer can replace the file meanwhile.
+            file = CreateFileW(name.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return file != INVALID_HANDLE_VALUE;
+        },
+        false);
+    if (!opened) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? PlatformRead::Missing
+                   : PlatformRead::Failed;
+    }
+    content.clear();
+    char buffer[4096];
+    PlatformRead result = PlatformRead::Done;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            result = PlatformRead::Failed;
+            break;
+        }
+        if (got == 0) break;
+        content.append(buffer, got);
+    }
+    CloseHandle(file);
+    return result;
+}
+
+bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
+    std::wstring target = Wide(path);
+    std::wstring temporary = target + L".tmp";
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool written = WriteAll(file, content) && FlushFileBuffers(file);
+    if (!CloseHandle(file)) written = false;
+    if (!written || !Retried(
+                        [&] {
+                            return MoveFileExW(temporary.c_str(), target.c_str(),
+                                               MOVEFILE_REPLACE_EXISTING |
+                                                   MOVEFILE_WRITE_THROUGH) != 0;
+                        },
+                        true)) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+PlatformFileLock::PlatformFileLock(std::u16string_view path) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED whole{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+        CloseHandle(file);
+        return;
+    }
+    handle_ = reinterpret_cast<intptr_t>(file);
+}
+
+PlatformFileLock::~PlatformFileLock() {
+    if (handle_ == -1) return;
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    OVERLAPPED whole{};
+    UnlockFileEx(file, 0, 1, 0, &whole);
+    CloseHandle(file);
+}
