@@ -1,0 +1,33 @@
+// An INI file held as its bytes: read the way the Windows profile functions
+// read one, and changed in place so that a write alters nothing but what it
+// sets. Knows ANSI (taken as Windows-1251), UTF-8 with a byte-order mark and
+// UTF-16 with one; CR LF, LF or CR line ends. Any bytes at all are a file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    const std::string& Bytes() const { return bytes_; }
+
+    // The key's value as the profile functions hand it out: trimmed, cut at a
+    // zero character, one pair of matching quotes taken off. Nothing when the
+    // section or the key is missing, or the key's line has no "=". Section and
+    // key names are ASCII, matched ignoring letter case; the first matching
+    // section, and in it the first matching key, is the one read.
+    std::optional<std::u16string> Read(std::string_view section, std::string_view key) const;
+
+    // Sets the key to an ASCII value in the file's own encoding. The old value
+    // is replaced where it stands; a missing key goes after the last line of
+    // its section, a missing section at the end of the file, with the file's
+    // own line end. Every other byte stays as it was.
+    void Write(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    std::string bytes_;
+};
