@@ -1,10 +1,122 @@
-// Placeholder until the state store lands: every operation reports success.
+// Open, the shift and receipt operations, and where their state files live.
+#include "../platform/platform.h"
+#include "FixedTexts.h"
+#include "StateStore.h"
 #include "Vestrel.h"
 
-std::u16string TMyClass::GetFileName(std::u16string_view Idn) { return FilePath + std::u16string(Idn); }
-bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray, int32_t) { V8SetBool(RetValue, true); return true; }
-bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray, int32_t) { V8SetBool(RetValue, true); return true; }
-bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray, int32_t) { V8SetBool(RetValue, true); return true; }
-bool TMyClass::ProcessCheck(PV8Variant RetValue, PV8ParamArray, int32_t) { V8SetBool(RetValue, true); return true; }
-bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray, int32_t) { V8SetBool(RetValue, true); return true; }
-bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray, int32_t) { V8SetBool(RetValue, true); return true; }
+namespace {
+
+constexpr int32_t kNoShiftOpen = 1;
+constexpr int32_t kShiftOpen = 2;
+
+// Counters run from 1 to 9999, then start again at 1.
+int32_t NextCounter(int32_t value) { return value >= 9999 ? 1 : value + 1; }
+
+// Decimal digits and a minus sign only, so no register number can lead the
+// path anywhere else.
+std::u16string DecimalText(int32_t number) {
+    std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+std::u16string TMyClass::GetFileName(std::u16string_view Idn) {
+    if (FilePath.empty()) {
+        std::u16string folder = PlatformAppDataFolder();
+        for (std::u16string_view name : {u"1C", u"1cv8", u"Vestrel"}) {
+            folder += kPathSeparator;
+            folder += name;
+            // A folder that cannot be made shows up as a refused write later.
+            if (!PlatformFolderExists(folder)) PlatformCreateFolder(folder);
+        }
+        FilePath = folder;
+    }
+    return FilePath + kPathSeparator + u"Vestrel_" + std::u16string(Idn) + u".txt";
+}
+
+std::u16string TMyClass::StateFileOf(const V8Variant& number) {
+    return GetFileName(DecimalText(V8ReadInt(number)));
+}
+
+bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    std::u16string number = DecimalText(NPP);
+    StateFile::CreateIfMissing(GetFileName(number));
+    V8SetString(&Params[0], PlatformToAnsi(number));
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    int32_t shift = NextCounter(state.ReadInteger(state_key::kShift, 0));
+    int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kShift, shift);
+    state.WriteInteger(state_key::kDocument, document);
+    state.WriteInteger(state_key::kStatus, kShiftOpen);
+    state.Save();
+
+    V8SetString(&Params[2], fixed_text::kShiftOpenedDocument);
+    V8SetInt(&Params[3], shift);
+    V8SetInt(&Params[4], document);
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    int32_t shift = state.ReadInteger(state_key::kShift, 0);
+    int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kDocument, document);
+    state.WriteInteger(state_key::kStatus, kNoShiftOpen);
+    state.Save();
+
+    V8SetString(&Params[2], fixed_text::kShiftClosedDocument);
+    V8SetInt(&Params[3], shift);
+    V8SetInt(&Params[4], document);
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+bool TMyClass::ProcessCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    auto [shift, document] = NumberReceipt(Params[0]);
+    V8SetInt(&Params[3], document);
+    V8SetInt(&Params[4], shift);
+    V8SetString(&Params[5], fixed_text::kFiscalSign);
+    V8SetString(&Params[6], fixed_text::kTaxServiceSite);
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    auto [shift, document] = NumberReceipt(Params[0]);
+    V8SetInt(&Params[2], document);
+    V8SetInt(&Params[3], shift);
+    V8SetString(&Params[4], fixed_text::kFiscalSign);
+    V8SetString(&Params[5], fixed_text::kTaxServiceSite);
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    StateFile state(StateFileOf(Params[0]), StateFile::Access::Read);
+    int32_t shift = state.ReadInteger(state_key::kShift, 0);
+    int32_t document = state.ReadInteger(state_key::kDocument, 0);
+    int32_t status = state.ReadInteger(state_key::kStatus, kNoShiftOpen);
+
+    V8SetInt(&Params[1], document);
+    V8SetInt(&Params[2], shift);
+    V8SetInt(&Params[3], status);
+    V8SetString(&Params[4], fixed_text::kStatusDocument);
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+TMyClass::Receipt TMyClass::NumberReceipt(const V8Variant& number) {
+    StateFile state(StateFileOf(number), StateFile::Access::Update);
+    int32_t shift = state.ReadInteger(state_key::kShift, 0);
+    int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kDocument, document);
+    state.Save();
+    return {shift, document};
+}

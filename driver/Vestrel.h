@@ -33,6 +33,15 @@ public:
     bool ReportSuccess(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
 
 private:
+    // The state file of the register that a parameter names.
+    std::u16string StateFileOf(const V8Variant& number);
+    // Advances the document number for ProcessCheck and ProcessCorrectionCheck.
+    struct Receipt {
+        int32_t shift;
+        int32_t document;
+    };
+    Receipt NumberReceipt(const V8Variant& number);
+
     int32_t NPP = 0;
     std::u16string FilePath;
 };

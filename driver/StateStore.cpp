@@ -1,0 +1,68 @@
+#include "StateStore.h"
+
+#include <stdexcept>
+
+#include "../bridge/v8napi.h"
+#include "../platform/unicode.h"
+
+namespace {
+
+constexpr std::string_view kSection = "MAIN";
+// What the profile functions' 2048-character buffer leaves of a value.
+constexpr size_t kValueLimit = 2047;
+
+// Vestrel_<n>.txt locks as Vestrel_<n>.lock.
+std::u16string LockPathOf(std::u16string_view path) {
+    if (path.ends_with(u".txt")) path.remove_suffix(4);
+    return std::u16string(path) + u".lock";
+}
+
+}  // namespace
+
+StateFile::StateFile(std::u16string path, Access access) : path_(std::move(path)) {
+    if (access == Access::Update) {
+        lock_.emplace(LockPathOf(path_));
+        if (!lock_->Held()) Refused();
+    }
+    std::string bytes;
+    switch (PlatformReadFile(path_, bytes)) {
+        case PlatformRead::Done: ini_ = IniFile(std::move(bytes)); break;
+        case PlatformRead::Missing: break;
+        case PlatformRead::Failed:
+            if (access == Access::Update) Refused();
+            break;
+    }
+}
+
+int32_t StateFile::ReadInteger(std::string_view key, int32_t defaultValue) const {
+    std::u16string text = ini_.Read(kSection, key).value_or(u"");
+    if (text.size() > kValueLimit) text.resize(kValueLimit);
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
+        text = u'$' + text.substr(2);
+    int32_t value = 0;
+    return V8TryStrToInt(text, value) ? value : defaultValue;
+}
+
+void StateFile::WriteInteger(std::string_view key, int32_t value) {
+    ini_.Write(kSection, key, std::to_string(value));
+}
+
+void StateFile::Save() {
+    if (!PlatformReplaceFile(path_, ini_.Bytes())) Refused();
+    lock_.reset();
+}
+
+void StateFile::CreateIfMissing(const std::u16string& path) {
+    // Files appear whole, so one that is there needs no lock.
+    if (PlatformFileExists(path)) return;
+    StateFile state(path, Access::Update);
+    if (PlatformFileExists(path)) return;
+    state.WriteInteger(state_key::kShift, 0);
+    state.WriteInteger(state_key::kDocument, 0);
+    state.WriteInteger(state_key::kStatus, 1);
+    state.Save();
+}
+
+void StateFile::Refused() const {
+    throw std::runtime_error("Unable to write to " + Utf16ToUtf8(path_));
+}

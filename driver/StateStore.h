@@ -1,0 +1,47 @@
+// The state file of one register: read once when it is opened, written at most
+// once, in one step. Opened for update it holds the register's lock, a file
+// beside it, until it is saved or goes, so that no two objects or processes
+// sharing a register hand out one number twice or lose an increment.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "../platform/platform.h"
+#include "IniFile.h"
+
+namespace state_key {
+inline constexpr std::string_view kShift = "CurrentSmena";
+inline constexpr std::string_view kDocument = "CurrentCheck";
+inline constexpr std::string_view kStatus = "Status";
+}  // namespace state_key
+
+class StateFile {
+public:
+    enum class Access { Read, Update };
+
+    // Any failure to lock or read a file that is there, when updating, throws
+    // as a refused write does: numbers read from nothing could repeat.
+    StateFile(std::u16string path, Access access);
+
+    // The key's number in section MAIN, or the default for anything that is
+    // not one.
+    int32_t ReadInteger(std::string_view key, int32_t defaultValue) const;
+    void WriteInteger(std::string_view key, int32_t value);
+    // Puts the new content in place and ends the access. Throws
+    // std::runtime_error "Unable to write to <path>" when the system refuses;
+    // the file is then as it was.
+    void Save();
+
+    // A fresh state file (shift 0, document 0, no shift open) unless a file is
+    // there already; an existing one is not looked into.
+    static void CreateIfMissing(const std::u16string& path);
+
+private:
+    [[noreturn]] void Refused() const;
+
+    std::u16string path_;
+    std::optional<PlatformFileLock> lock_;
+    IniFile ini_;
+};
