@@ -184,12 +184,13 @@ bool V8_CALL OpCallAsProc(void* self, v8long num, V8Variant* params, v8long coun
         TMethReg* method = MethodOf(self, num);
         if (method == nullptr) return false;
         TV8UserObject* object = V8ObjectOf(self);
-        if (!method->IsFunction) return (object->*method->ExecuteProc)(params, count);
+        if (!method->IsFunction)
+            return (object->*method->ExecuteProc)(params, static_cast<int32_t>(count));
         // A function called as a statement: its value goes back to the host.
         V8Variant scratch{};
         bool result = false;
         try {
-            result = (object->*method->ExecuteFunc)(&scratch, params, count);
+            result = (object->*method->ExecuteFunc)(&scratch, params, static_cast<int32_t>(count));
         } catch (...) {
             object->V8ClearVar(&scratch);
             throw;
@@ -205,8 +206,9 @@ bool V8_CALL OpCallAsFunc(void* self, v8long num, V8Variant* result, V8Variant* 
         TMethReg* method = MethodOf(self, num);
         if (method == nullptr) return false;
         TV8UserObject* object = V8ObjectOf(self);
-        if (!method->IsFunction) return (object->*method->ExecuteProc)(params, count);
-        return (object->*method->ExecuteFunc)(result, params, count);
+        auto n = static_cast<int32_t>(count);
+        if (!method->IsFunction) return (object->*method->ExecuteProc)(params, n);
+        return (object->*method->ExecuteFunc)(result, params, n);
     });
 }
 
@@ -221,16 +223,19 @@ void V8_CALL OpSetLocale(void* self, const WCHAR_T* locale) {
 
 }  // namespace
 
-constinit const V8InitTable V8InitOperations = {
-    nullptr, OpInit, OpSetMemManager, OpGetInfo, OpDone,
+constinit const V8TableData<V8InitTable> V8InitOperations = {
+    V8_TABLE_PREFIX(0){{}, OpInit, OpSetMemManager, OpGetInfo, OpDone},
 };
 
-constinit const V8LanguageExtenderTable V8LanguageOperations = {
-    nullptr,          OpRegisterExtensionAs, OpGetNProps,       OpFindProp,
-    OpGetPropName,    OpGetPropVal,          OpSetPropVal,      OpIsPropReadable,
-    OpIsPropWritable, OpGetNMethods,         OpFindMethod,      OpGetMethodName,
-    OpGetNParams,     OpGetParamDefValue,    OpHasRetVal,       OpCallAsProc,
-    OpCallAsFunc,
+constinit const V8TableData<V8LanguageExtenderTable> V8LanguageOperations = {
+    V8_TABLE_PREFIX(1){
+        {},           OpRegisterExtensionAs, OpGetNProps,   OpFindProp,         OpGetPropName,
+        OpGetPropVal, OpSetPropVal,          OpIsPropReadable, OpIsPropWritable, OpGetNMethods,
+        OpFindMethod, OpGetMethodName,       OpGetNParams,  OpGetParamDefValue, OpHasRetVal,
+        OpCallAsProc, OpCallAsFunc,
+    },
 };
 
-constinit const V8LocaleTable V8LocaleOperations = {nullptr, OpSetLocale};
+constinit const V8TableData<V8LocaleTable> V8LocaleOperations = {
+    V8_TABLE_PREFIX(2){{}, OpSetLocale},
+};

@@ -46,9 +46,9 @@ V8_EXPORT v8long GetClassObject(const WCHAR_T* wsName, void** pIntf) {
                 delete object;
                 return 0;
             }
-            block->initTable = &V8InitOperations;
-            block->languageTable = &V8LanguageOperations;
-            block->localeTable = &V8LocaleOperations;
+            block->initTable = &V8InitOperations.table;
+            block->languageTable = &V8LanguageOperations.table;
+            block->localeTable = &V8LocaleOperations.table;
             block->object[0] = block->object[1] = block->object[2] = object;
             object->ClassReg = entry.get();
             *pIntf = block;

@@ -19,9 +19,24 @@
 
 // 16-bit text is UTF-16 code units; the platform's own character type.
 using WCHAR_T = char16_t;
-// Numbers, counts and flags the host passes: 32-bit on every build we make.
+
+#if defined(_WIN32)
+// Numbers, counts and flags the host passes: 32-bit, as `long` is on Windows.
 using v8long = int32_t;
 using v8ulong = uint32_t;
+// The host's interfaces begin their tables with one destructor slot...
+#define V8_DESTRUCTOR_SLOTS 1
+// ...and its variant's value area is 40 bytes.
+#define V8_VALUE_BYTES 40
+#else
+// On Linux the host's interfaces are GCC classes: `long` is 64-bit, a virtual
+// destructor takes two slots, and the variant's largest member is `struct tm`.
+using v8long = long;
+using v8ulong = unsigned long;
+#define V8_DESTRUCTOR_SLOTS 2
+#define V8_VALUE_BYTES 56
+#endif
+static_assert(sizeof(v8long) == sizeof(v8ulong));
 
 enum V8TypeCode : uint32_t {
     VTYPE_EMPTY = 0,
@@ -62,7 +77,7 @@ struct V8Variant {
             WCHAR_T* pwstrVal;
             uint32_t wstrLen;
         };
-        unsigned char value[40];
+        unsigned char value[V8_VALUE_BYTES];
     };
     uint32_t cbElements;
     uint32_t vt;
@@ -71,12 +86,17 @@ using PV8Variant = V8Variant*;
 // A call's parameters: consecutive variants, parameter i at element i.
 using PV8ParamArray = V8Variant*;
 
-static_assert(sizeof(V8Variant) == 48);
+static_assert(sizeof(V8Variant) == V8_VALUE_BYTES + 8);
 static_assert(offsetof(V8Variant, pstrVal) == 0);
 static_assert(offsetof(V8Variant, strLen) == sizeof(void*));
 static_assert(offsetof(V8Variant, wstrLen) == sizeof(void*));
-static_assert(offsetof(V8Variant, cbElements) == 40);
-static_assert(offsetof(V8Variant, vt) == 44);
+static_assert(offsetof(V8Variant, cbElements) == V8_VALUE_BYTES);
+static_assert(offsetof(V8Variant, vt) == V8_VALUE_BYTES + 4);
+#if defined(_WIN32)
+static_assert(sizeof(V8Variant) == 48);
+#else
+static_assert(sizeof(V8Variant) == 64 && sizeof(long) == 8);
+#endif
 
 inline uint32_t V8TypeOf(const V8Variant& v) { return v.vt & VTYPE_MASK; }
 
@@ -91,22 +111,24 @@ struct V8Unknown {
     const V8UnknownTable* table;
 };
 
-// The host's memory manager: slot 0 is its destructor, never called.
+// The host's memory manager: its destructor slots are never called.
 struct TV8MemoryManager;
 struct TV8MemoryManagerTable {
-    void* Destroy1;
+    void* Destroy1[V8_DESTRUCTOR_SLOTS];
     bool(V8_CALL* AllocMemory)(TV8MemoryManager* self, void** pMemory, v8ulong ulCountByte);
     void(V8_CALL* FreeMemory)(TV8MemoryManager* self, void** pMemory);
 };
 struct TV8MemoryManager {
     const TV8MemoryManagerTable* table;
 };
-static_assert(offsetof(TV8MemoryManagerTable, AllocMemory) == 1 * sizeof(void*));
-static_assert(offsetof(TV8MemoryManagerTable, FreeMemory) == 2 * sizeof(void*));
+static_assert(offsetof(TV8MemoryManagerTable, AllocMemory) ==
+              V8_DESTRUCTOR_SLOTS * sizeof(void*));
+static_assert(offsetof(TV8MemoryManagerTable, FreeMemory) ==
+              (V8_DESTRUCTOR_SLOTS + 1) * sizeof(void*));
 
 // The host's connection: kept, never called, so its slots need no signatures.
 struct TV8AddInDefBaseTable {
-    void* Destroy1;
+    void* Destroy1[V8_DESTRUCTOR_SLOTS];
     void* AddError;
     void* Read;
     void* Write;
@@ -121,12 +143,12 @@ struct TV8AddInDefBaseTable {
 struct TV8AddInDefBase {
     const TV8AddInDefBaseTable* table;
 };
-static_assert(sizeof(TV8AddInDefBaseTable) == 11 * sizeof(void*));
+static_assert(sizeof(TV8AddInDefBaseTable) == (V8_DESTRUCTOR_SLOTS + 10) * sizeof(void*));
 
 // The three operation tables of an interface object. Each operation gets the
 // address of its table's word in the interface object as `self`.
 struct V8InitTable {
-    void* Destructor;
+    void* Destructor[V8_DESTRUCTOR_SLOTS];
     bool(V8_CALL* Init)(void* self, TV8AddInDefBase* connection);
     bool(V8_CALL* setMemManager)(void* self, TV8MemoryManager* memory);
     v8long(V8_CALL* GetInfo)(void* self);
@@ -134,7 +156,7 @@ struct V8InitTable {
 };
 
 struct V8LanguageExtenderTable {
-    void* Destructor;
+    void* Destructor[V8_DESTRUCTOR_SLOTS];
     bool(V8_CALL* RegisterExtensionAs)(void* self, WCHAR_T** extensionName);
     v8long(V8_CALL* GetNProps)(void* self);
     v8long(V8_CALL* FindProp)(void* self, const WCHAR_T* name);
@@ -155,15 +177,34 @@ struct V8LanguageExtenderTable {
 };
 
 struct V8LocaleTable {
-    void* Destructor;
+    void* Destructor[V8_DESTRUCTOR_SLOTS];
     void(V8_CALL* SetLocale)(void* self, const WCHAR_T* locale);
 };
 
-static_assert(sizeof(V8InitTable) == 5 * sizeof(void*));
-static_assert(sizeof(V8LanguageExtenderTable) == 17 * sizeof(void*));
-static_assert(sizeof(V8LocaleTable) == 2 * sizeof(void*));
-static_assert(offsetof(V8LanguageExtenderTable, FindMethod) == 10 * sizeof(void*));
-static_assert(offsetof(V8LanguageExtenderTable, CallAsFunc) == 16 * sizeof(void*));
+static_assert(sizeof(V8InitTable) == (V8_DESTRUCTOR_SLOTS + 4) * sizeof(void*));
+static_assert(sizeof(V8LanguageExtenderTable) == (V8_DESTRUCTOR_SLOTS + 16) * sizeof(void*));
+static_assert(sizeof(V8LocaleTable) == (V8_DESTRUCTOR_SLOTS + 1) * sizeof(void*));
+static_assert(offsetof(V8LanguageExtenderTable, FindMethod) ==
+              (V8_DESTRUCTOR_SLOTS + 9) * sizeof(void*));
+static_assert(offsetof(V8LanguageExtenderTable, CallAsFunc) ==
+              (V8_DESTRUCTOR_SLOTS + 15) * sizeof(void*));
+
+// A table as the library lays it out. Under GCC's layout the words before a
+// table's address point hold the offset from the subobject to the whole object
+// (-8 for table 1, -16 for table 2) and the type information.
+template <class Table>
+struct V8TableData {
+#if !defined(_WIN32)
+    intptr_t offsetToTop;
+    const void* typeInfo;
+#endif
+    Table table;
+};
+#if defined(_WIN32)
+#define V8_TABLE_PREFIX(k)
+#else
+#define V8_TABLE_PREFIX(k) -8 * (k), nullptr,
+#endif
 
 // The block handed to the host: three table pointers, a reserved word, and the
 // add-in object three times, so every table's word finds it four words on.
@@ -177,7 +218,8 @@ struct V8InterfaceObject {
 static_assert(sizeof(V8InterfaceObject) == 7 * sizeof(void*));
 static_assert(offsetof(V8InterfaceObject, object) == 4 * sizeof(void*));
 
-// The four exports, as the host resolves them by name.
+// The four exports, as the host resolves them by name. The capabilities level
+// is an enumeration, so `int` on every build.
 using V8GetClassNamesFn = const WCHAR_T* (*)();
 using V8GetClassObjectFn = v8long (*)(const WCHAR_T* className, void** object);
 using V8DestroyObjectFn = v8long (*)(void** object);

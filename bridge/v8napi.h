@@ -166,9 +166,9 @@ void V8BridgeLoad();
 void V8BridgeUnload();
 
 // The operation tables every interface object points to.
-extern const V8InitTable V8InitOperations;
-extern const V8LanguageExtenderTable V8LanguageOperations;
-extern const V8LocaleTable V8LocaleOperations;
+extern const V8TableData<V8InitTable> V8InitOperations;
+extern const V8TableData<V8LanguageExtenderTable> V8LanguageOperations;
+extern const V8TableData<V8LocaleTable> V8LocaleOperations;
 
 // The add-in object behind the address of any word of an interface object.
 inline TV8UserObject* V8ObjectOf(void* tableWord) {

@@ -57,9 +57,24 @@ struct Cp1251 {
     static constexpr std::string_view view{bytes.data(), bytes.size() - 1};
 };
 
+template <Utf8Literal Text>
+struct Utf8 {
+    static constexpr auto bytes = [] {
+        std::array<char, Text.size + 1> out{};
+        for (size_t i = 0; i < Text.size; ++i) out[i] = static_cast<char>(Text.units[i]);
+        return out;
+    }();
+    static constexpr std::string_view view{bytes.data(), Text.size};
+};
+
 }  // namespace encoded_text
 
-// A fixed text as the host receives it: Windows-1251 bytes.
+// A fixed text as the host receives it: Windows-1251 bytes for the Windows
+// platform, UTF-8 for the Linux one, which runs in UTF-8 throughout.
 // Expands macros in the argument first, so a named literal can be spliced in.
 #define FIXED_TEXT(literal) FIXED_TEXT_ENCODED(literal)
+#if defined(_WIN32)
 #define FIXED_TEXT_ENCODED(literal) (::encoded_text::Cp1251<u8##literal>::view)
+#else
+#define FIXED_TEXT_ENCODED(literal) (::encoded_text::Utf8<u8##literal>::view)
+#endif

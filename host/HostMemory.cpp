@@ -3,41 +3,56 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(_WIN32)
 HostMemory::HostMemory() {
-    static const TV8MemoryManagerTable table = {nullptr, &HostMemory::AllocMemory,
+    static const TV8MemoryManagerTable table = {{}, &HostMemory::AllocMemory,
                                                 &HostMemory::FreeMemory};
     handle_.manager.table = &table;
     handle_.owner = this;
 }
+
+TV8MemoryManager* HostMemory::Manager() { return &handle_.manager; }
+
+bool V8_CALL HostMemory::AllocMemory(TV8MemoryManager* self, void** pMemory, v8ulong count) {
+    return reinterpret_cast<Handle*>(self)->owner->Allocate(pMemory, count);
+}
+
+void V8_CALL HostMemory::FreeMemory(TV8MemoryManager* self, void** pMemory) {
+    reinterpret_cast<Handle*>(self)->owner->Free(*pMemory);
+}
+#else
+HostMemory::HostMemory() { adapter_.owner = this; }
+
+TV8MemoryManager* HostMemory::Manager() {
+    return reinterpret_cast<TV8MemoryManager*>(static_cast<IMemoryManager*>(&adapter_));
+}
+
+bool HostMemory::Adapter::AllocMemory(void** pMemory, unsigned long count) {
+    return owner->Allocate(pMemory, count);
+}
+
+void HostMemory::Adapter::FreeMemory(void** pMemory) { owner->Free(*pMemory); }
+#endif
 
 HostMemory::~HostMemory() {
     for (auto& [block, size] : live_) std::free(block);
     for (void* block : freed_) std::free(block);
 }
 
-HostMemory& HostMemory::Of(TV8MemoryManager* self) {
-    return *reinterpret_cast<Handle*>(self)->owner;
-}
-
-bool V8_CALL HostMemory::AllocMemory(TV8MemoryManager* self, void** pMemory, v8ulong count) {
-    HostMemory& memory = Of(self);
-    if (memory.allowance_ == 0) {
-        ++memory.refusals_;
+bool HostMemory::Allocate(void** pMemory, size_t count) {
+    if (allowance_ == 0) {
+        ++refusals_;
         return false;
     }
-    if (memory.allowance_ > 0) --memory.allowance_;
+    if (allowance_ > 0) --allowance_;
     // Filled with a pattern, so that a library that relies on zeroed blocks shows.
     void* block = std::malloc(count ? count : 1);
     if (block == nullptr) return false;
     std::memset(block, 0xA5, count);
-    memory.live_[block] = count;
-    ++memory.allocations_;
+    live_[block] = count;
+    ++allocations_;
     *pMemory = block;
     return true;
-}
-
-void V8_CALL HostMemory::FreeMemory(TV8MemoryManager* self, void** pMemory) {
-    Of(self).Free(*pMemory);
 }
 
 void HostMemory::Free(void* block) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../bridge/v8abi.h"
+#include "V8Interfaces.h"
 
 class HostMemory {
 public:
@@ -17,7 +18,7 @@ public:
     ~HostMemory();
 
     // The address handed to the library.
-    TV8MemoryManager* Manager() { return &handle_.manager; }
+    TV8MemoryManager* Manager();
 
     // Refuse every allocation from now on, or only after `allowed` more.
     void RefuseAll() { allowance_ = 0; }
@@ -39,15 +40,23 @@ public:
     std::string Problems() const;
 
 private:
-    static bool V8_CALL AllocMemory(TV8MemoryManager* self, void** pMemory, v8ulong count);
-    static void V8_CALL FreeMemory(TV8MemoryManager* self, void** pMemory);
-    static HostMemory& Of(TV8MemoryManager* self);
+    bool Allocate(void** pMemory, size_t count);
 
+#if defined(_WIN32)
     // What the library sees: the manager, followed by the way back to us.
     struct Handle {
         TV8MemoryManager manager;
         HostMemory* owner;
     } handle_;
+    static bool V8_CALL AllocMemory(TV8MemoryManager* self, void** pMemory, v8ulong count);
+    static void V8_CALL FreeMemory(TV8MemoryManager* self, void** pMemory);
+#else
+    struct Adapter : IMemoryManager {
+        HostMemory* owner = nullptr;
+        bool AllocMemory(void** pMemory, unsigned long count) override;
+        void FreeMemory(void** pMemory) override;
+    } adapter_;
+#endif
     std::map<void*, size_t> live_;
     std::set<void*> freed_;
     long allowance_ = -1;

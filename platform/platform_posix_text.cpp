@@ -1,8 +1,6 @@
-// Text and environment services on POSIX systems, where the library's 8-bit
-// code page is Windows-1251.
+// Text and environment services on POSIX systems, whose 8-bit text is UTF-8.
 #include <cstdlib>
 
-#include "../bridge/Cp1251.h"
 #include "platform.h"
 #include "unicode.h"
 
@@ -33,21 +31,7 @@ bool PlatformSameTextIgnoreCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-std::string PlatformToAnsi(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t unit = text[i];
-        // A surrogate pair is one character, so one default character.
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            ++i;
-        uint8_t byte = '?';
-        cp1251::Encode(unit, byte);
-        out += static_cast<char>(byte);
-    }
-    return out;
-}
+std::string PlatformToAnsi(std::u16string_view text) { return Utf16ToUtf8(text); }
 
 std::u16string PlatformGetEnv(std::u16string_view name) {
     const char* value = std::getenv(Utf16ToUtf8(name).c_str());
