@@ -54,8 +54,19 @@ TEST(Library, InterfaceObjectLayout) {
     EXPECT_NE(words[4], nullptr);
     EXPECT_EQ(words[5], words[4]);
     EXPECT_EQ(words[6], words[4]);
-    // Slot 0 of every table is the host's destructor slot and stays empty.
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(*static_cast<void**>(words[k]), nullptr);
+    // The host's destructor slots lead every table and stay empty.
+    for (int k = 0; k < 3; ++k)
+        for (int slot = 0; slot < V8_DESTRUCTOR_SLOTS; ++slot)
+            EXPECT_EQ(static_cast<void**>(words[k])[slot], nullptr) << k << " " << slot;
+#if !defined(_WIN32)
+    // GCC's layout: offset to the whole object, then type information, before
+    // each table's address point.
+    for (int k = 0; k < 3; ++k) {
+        const auto* table = static_cast<const intptr_t*>(words[k]);
+        EXPECT_EQ(table[-2], -8 * k) << k;
+        EXPECT_EQ(table[-1], 0) << k;
+    }
+#endif
     EXPECT_EQ(lib.DestroyObject(&object), 0);
 }
 
