@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
 
 failed=()
-for preset in native linux64 win64 win32; do
+for preset in native linux64 win64 win32 fuzz; do
     echo "=== $preset"
     if cmake --preset "$preset" >/dev/null &&
         cmake --build --preset "$preset" &&
