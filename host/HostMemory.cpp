@@ -63,9 +63,14 @@ void HostMemory::Free(void* block) {
         return;
     }
     live_.erase(it);
-    // Not given back to the C library until the end, so that no later block
-    // reuses the address and a second free of it is recognised.
     freed_.insert(block);
+    freedOrder_.push_back(block);
+    constexpr size_t kHeldBack = 1 << 16;
+    if (freedOrder_.size() > kHeldBack) {
+        freed_.erase(freedOrder_.front());
+        std::free(freedOrder_.front());
+        freedOrder_.pop_front();
+    }
 }
 
 void HostMemory::Release(V8Variant& value) {

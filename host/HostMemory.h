@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -58,7 +59,10 @@ private:
     } adapter_;
 #endif
     std::map<void*, size_t> live_;
+    // Recently freed blocks, held back from the C library so that no new block
+    // takes their address and a second free is recognised as one.
     std::set<void*> freed_;
+    std::deque<void*> freedOrder_;
     long allowance_ = -1;
     size_t allocations_ = 0;
     size_t refusals_ = 0;
