@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "TestSession.h"
+#include "TestText.h"
 #include "unicode.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST(DriverObject, NoParameterHasADefaultValue) {
     V8Variant expected = Sentinel();
     expected.vt = VTYPE_EMPTY;
     for (v8long m = 0; m < v8long(std::size(kMethods)); ++m) {
-        for (v8long n : {0, kMethods[m].params - 1, kMethods[m].params, -1, 100}) {
+        for (v8long n : {v8long(0), kMethods[m].params - 1, kMethods[m].params, v8long(-1), v8long(100)}) {
             V8Variant value = Sentinel();
             EXPECT_TRUE(s.object.GetParamDefValue(m, n, &value)) << m << " " << n;
             EXPECT_TRUE(SameBytes(value, expected)) << m << " " << n;
@@ -213,7 +214,7 @@ TEST(DriverObject, RefusedBlocksLeaveTextsWithoutDataAndTheCallSucceeds) {
     s.memory.RefuseAfter(2);
     CallResult got = s.CallWithEmpty(u"GetDescription");
     EXPECT_TRUE(got.ok);
-    EXPECT_TRUE(IsText(s.memory, got.params[0], "\xC4\xF0\xE0\xE9\xE2\xE5\xF0 Vestrel"));
+    EXPECT_TRUE(IsText(s.memory, got.params[0], FixedText("Драйвер Vestrel")));
     EXPECT_TRUE(got.params[1].pstrVal != nullptr);
     EXPECT_TRUE(IsTextWithoutData(got.params[2]));
     EXPECT_TRUE(IsTextWithoutData(got.params[6]));

@@ -74,7 +74,7 @@ std::string RegisterDataDocument() {
     std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Parameters";
     for (auto [name, value] : attributes)
         document += std::string("\r\n") + name + "=\"" + value + "\"";
-    return Win1251(document + "\r\n/>");
+    return FixedText(document + "\r\n/>");
 }
 
 struct FixedAnswer {
@@ -85,24 +85,24 @@ struct FixedAnswer {
 };
 
 std::vector<FixedAnswer> FixedAnswers() {
-    const std::string description = Win1251("Драйвер Vestrel версии 1.0");
+    const std::string description = FixedText("Драйвер Vestrel версии 1.0");
     return {
         {u"GetVersion", Text("1.0"), {}},
         {u"GetDescription",
          Text(description),
-         {{0, Text(Win1251("Драйвер Vestrel"))},
+         {{0, Text(FixedText("Драйвер Vestrel"))},
           {1, Text(description)},
-          {2, Text(Win1251("ККТ"))},
+          {2, Text(FixedText("ККТ"))},
           {3, Int(2004)},
           {4, Bool(false)},
           {5, Bool(false)},
           {6, Text("")}}},
-        {u"GetLastError", Int(0), {{0, Text(Win1251("Нет ошибок"))}}},
+        {u"GetLastError", Int(0), {{0, Text(FixedText("Нет ошибок"))}}},
         {u"GetParameters", Bool(true), {{0, Text(InCodePage(kSettingsDocument, AnsiCodePage()))}}},
         {u"Close", Bool(true), {}},
         {u"DeviceTest",
          Bool(true),
-         {{0, Text(Win1251("Устройство работает в штатном режиме, полет нормальный."))},
+         {{0, Text(FixedText("Устройство работает в штатном режиме, полет нормальный."))},
           {1, Text("")}}},
         {u"GetAdditionalActions", Bool(true), {{0, Text("")}}},
         {u"GetDataKKT", Bool(true), {{1, Text(RegisterDataDocument())}}},

@@ -125,7 +125,7 @@ TEST(StringReader, EveryType) {
         {"PWSTR null", Wide(nullptr, 3), ""},
         {"PWSTR Russian", Wide(u"Порядковый номер Ёё"),
          InCodePage("Порядковый номер Ёё", codePage)},
-        {"PWSTR outside the code page", Wide(u"a中b"), "a?b"},
+        {"PWSTR outside the code page", Wide(u"a中b"), codePage == 65001 ? "a中b" : "a?b"},
         {"I4", Holding<int32_t>(VTYPE_I4, 42), ""},
         {"BOOL", Holding(VTYPE_BOOL, true), ""},
         {"EMPTY", Holding<int32_t>(VTYPE_EMPTY, 0), ""},

@@ -14,7 +14,7 @@ unsigned AnsiCodePage() {
 #if defined(_WIN32)
     unsigned actual = GetACP();
 #else
-    unsigned actual = 1251;
+    unsigned actual = 65001;
 #endif
     if (const char* asked = std::getenv("VESTREL_ANSI_CODE_PAGE")) {
         EXPECT_EQ(std::to_string(actual), asked)
@@ -23,7 +23,16 @@ unsigned AnsiCodePage() {
     return actual;
 }
 
+std::string FixedText(std::string_view utf8) {
+#if defined(_WIN32)
+    return Win1251(utf8);
+#else
+    return std::string(utf8);
+#endif
+}
+
 std::string InCodePage(std::string_view utf8, unsigned codePage) {
+    if (codePage == 65001) return std::string(utf8);
     EXPECT_TRUE(codePage == 1251 || codePage == 1252) << "no expectations for " << codePage;
     std::string out;
     for (char16_t c : Utf8ToUtf16(utf8)) {
