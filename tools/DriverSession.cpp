@@ -1,0 +1,98 @@
+#include "DriverSession.h"
+
+#include <cstring>
+
+#include "../platform/unicode.h"
+#include "HostError.h"
+#include "HostValues.h"
+
+namespace {
+// The platform's connection: the library only keeps it.
+TV8AddInDefBaseTable connectionTable{};
+TV8AddInDefBase connection{&connectionTable};
+
+const char16_t kClassName[] = u"TMyClass";
+}  // namespace
+
+DriverSession::DriverSession(const std::string& libraryPath)
+    : library_(libraryPath), object_(library_, kClassName) {
+    if (!library_.Loaded()) throw HostError(library_.Error());
+    if (!object_.Created()) throw HostError(libraryPath + " makes no TMyClass object");
+    if (!object_.Init(&connection) || !object_.SetMemManager(memory_.Manager()))
+        throw HostError("the TMyClass object refused to start");
+    WCHAR_T* extension = nullptr;
+    if (object_.RegisterExtensionAs(&extension)) memory_.Free(extension);
+    object_.SetLocale(u"ru_RU");
+}
+
+DriverSession::~DriverSession() {
+    if (!ended_) EndObject();
+}
+
+void DriverSession::EndObject() {
+    ended_ = true;
+    object_.Done();
+    object_.Destroy();
+}
+
+void DriverSession::Finish() {
+    EndObject();
+    std::string problems = memory_.Problems();
+    if (!problems.empty())
+        throw HostError("host memory: " + problems.substr(0, problems.find_last_not_of("; ") + 1));
+}
+
+std::string DriverSession::TakeText(const WCHAR_T* text) {
+    if (text == nullptr) return {};
+    std::string utf8 = Utf16ToUtf8(text);
+    memory_.Free(const_cast<WCHAR_T*>(text));
+    return utf8;
+}
+
+MethodInfo DriverSession::Describe(v8long number) {
+    MethodInfo info;
+    info.number = number;
+    info.name = TakeText(object_.GetMethodName(number, 0));
+    info.localizedName = TakeText(object_.GetMethodName(number, 1));
+    info.params = object_.GetNParams(number);
+    info.returnsValue = object_.HasRetVal(number);
+    return info;
+}
+
+std::vector<MethodInfo> DriverSession::Methods() {
+    std::vector<MethodInfo> methods;
+    for (v8long i = 0, n = object_.GetNMethods(); i < n; ++i) methods.push_back(Describe(i));
+    return methods;
+}
+
+MethodInfo DriverSession::Find(std::string_view name) {
+    v8long number = object_.FindMethod(Utf8ToUtf16(name).c_str());
+    if (number < 0) throw HostError("no method " + std::string(name));
+    return Describe(number);
+}
+
+CallRecord DriverSession::Call(const MethodInfo& method, const std::vector<Argument>& args) {
+    auto count = static_cast<size_t>(method.params);
+    if (args.size() > count)
+        throw UsageError(method.name + " takes " + std::to_string(count) + " parameter(s), " +
+                         std::to_string(args.size()) + " given");
+    std::vector<V8Variant> params(count, HostEmpty());
+    for (size_t i = 0; i < args.size(); ++i) params[i] = ToVariant(args[i], memory_);
+    const std::vector<V8Variant> passed = params;
+
+    V8Variant result = HostEmpty();
+    bool ok = method.returnsValue
+                  ? object_.CallAsFunc(method.number, &result, params.data(), method.params)
+                  : object_.CallAsProc(method.number, params.data(), method.params);
+
+    CallRecord record{method, Show(result), {}, {}};
+    for (size_t i = 0; i < count; ++i) {
+        record.params.push_back(Show(params[i]));
+        // Host memory never hands out an address twice, so every write shows.
+        record.written.push_back(std::memcmp(&params[i], &passed[i], sizeof(V8Variant)) != 0);
+        memory_.Release(params[i]);
+    }
+    memory_.Release(result);
+    if (!ok) throw HostError(method.name + " returned false");
+    return record;
+}

@@ -1,0 +1,58 @@
+// One driver object on the add-in library, set up, called and ended as the
+// platform does it, with every buffer the library hands over given back to
+// the host's memory manager.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Argument.h"
+#include "HostMemory.h"
+#include "ShownValue.h"
+#include "V8Host.h"
+
+struct MethodInfo {
+    v8long number = -1;
+    std::string name;
+    std::string localizedName;
+    v8long params = 0;
+    bool returnsValue = false;
+};
+
+// What a call gave back, shown; `written[i]` tells whether the call changed
+// parameter i, so that the outputs can be told from the inputs.
+struct CallRecord {
+    MethodInfo method;
+    ShownValue result;
+    std::vector<ShownValue> params;
+    std::vector<bool> written;
+};
+
+class DriverSession {
+public:
+    // Throws HostError when the library cannot be loaded or the object made.
+    explicit DriverSession(const std::string& libraryPath);
+    DriverSession(const DriverSession&) = delete;
+    DriverSession& operator=(const DriverSession&) = delete;
+    ~DriverSession();
+
+    std::vector<MethodInfo> Methods();
+    // By either name, in any letter case, as the platform looks it up.
+    MethodInfo Find(std::string_view name);
+    // Passes as many parameters as the method has, the missing ones empty.
+    // Throws HostError when the call returns false.
+    CallRecord Call(const MethodInfo& method, const std::vector<Argument>& args);
+    // Ends the object; throws HostError if the library mishandled host memory.
+    void Finish();
+
+private:
+    MethodInfo Describe(v8long number);
+    std::string TakeText(const WCHAR_T* text);
+    void EndObject();
+
+    V8Library library_;
+    HostMemory memory_;
+    V8Object object_;
+    bool ended_ = false;
+};

@@ -1,0 +1,119 @@
+#include "Report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Columns a UTF-8 text takes on a terminal, one per code point.
+size_t Width(const std::string& text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::string Padded(const std::string& text, size_t width) {
+    return text + std::string(width > Width(text) ? width - Width(text) : 0, ' ');
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                    out += escape;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonValue(const ShownValue& value) {
+    if (value.kind == "empty") return "null";
+    if (value.kind == "int" || value.kind == "bool" || value.kind == "double") return value.text;
+    return Quoted(value.text);
+}
+
+std::string JsonKindAndValue(const ShownValue& value) {
+    return "\"kind\":" + Quoted(value.kind) + ",\"value\":" + JsonValue(value);
+}
+
+// One table row; a text of several lines goes on under the value column.
+std::string Row(const std::string& label, const ShownValue& value) {
+    std::string lead = "  " + Padded(label, 8) + Padded(value.kind, 6);
+    bool text = value.kind == "str" || value.kind == "wstr";
+    // An empty text must not look like an empty value.
+    if (text && value.text.empty()) return lead + "\"\"\n";
+    std::string out = lead;
+    for (size_t start = 0;;) {
+        size_t end = value.text.find_first_of("\r\n", start);
+        out += value.text.substr(start, end - start) + "\n";
+        if (end == std::string::npos) break;
+        start = end + (value.text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        out += std::string(Width(lead), ' ');
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string MethodsText(const std::vector<MethodInfo>& methods) {
+    size_t nameWidth = 4, localizedWidth = 12;
+    for (const MethodInfo& m : methods) {
+        nameWidth = std::max(nameWidth, Width(m.name));
+        localizedWidth = std::max(localizedWidth, Width(m.localizedName));
+    }
+    std::string out = " #  " + Padded("Name", nameWidth + 2) +
+                      Padded("Russian name", localizedWidth + 2) + "Params  Returns\n";
+    for (const MethodInfo& m : methods) {
+        char number[16], params[16];
+        std::snprintf(number, sizeof number, "%2d", static_cast<int>(m.number));
+        std::snprintf(params, sizeof params, "%6d", static_cast<int>(m.params));
+        out += std::string(number) + "  " + Padded(m.name, nameWidth + 2) +
+               Padded(m.localizedName, localizedWidth + 2) + params + "  " +
+               (m.returnsValue ? "yes" : "no") + "\n";
+    }
+    return out;
+}
+
+std::string MethodsJson(const std::vector<MethodInfo>& methods) {
+    std::string out = "[";
+    for (const MethodInfo& m : methods) {
+        if (out.size() > 1) out += ",";
+        out += "{\"number\":" + std::to_string(m.number) + ",\"name\":" + Quoted(m.name) +
+               ",\"localizedName\":" + Quoted(m.localizedName) +
+               ",\"params\":" + std::to_string(m.params) +
+               ",\"returnsValue\":" + (m.returnsValue ? "true" : "false") + "}";
+    }
+    return out + "]\n";
+}
+
+std::string CallText(const CallRecord& call) {
+    std::string out = call.method.name + " (" + call.method.localizedName + ")\n";
+    out += Row("return", call.result);
+    for (size_t i = 0; i < call.params.size(); ++i)
+        if (call.written[i]) out += Row(std::to_string(i), call.params[i]);
+    return out;
+}
+
+std::string CallJson(const CallRecord& call) {
+    std::string out = "{\"method\":" + Quoted(call.method.name) +
+                      ",\"localizedName\":" + Quoted(call.method.localizedName) +
+                      ",\"number\":" + std::to_string(call.method.number) + ",\"return\":{" +
+                      JsonKindAndValue(call.result) + "},\"params\":[";
+    for (size_t i = 0; i < call.params.size(); ++i) {
+        if (i) out += ",";
+        out += "{\"position\":" + std::to_string(i) + "," + JsonKindAndValue(call.params[i]) +
+               ",\"written\":" + (call.written[i] ? "true" : "false") + "}";
+    }
+    return out + "]}";
+}

@@ -1,0 +1,10 @@
+// Where vestrel-host's UTF-8 goes: the bytes unchanged into a pipe or a file,
+// and as characters onto a Windows console.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+// Once, before anything is written.
+void PrepareTerminal();
+void WriteText(std::FILE* stream, std::string_view utf8);
