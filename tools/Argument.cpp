@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "../bridge/Cp1251.h"
 #include "../platform/unicode.h"
 #include "HostError.h"
 #include "HostValues.h"
+#include "LibraryText.h"
 
 namespace {
 
@@ -17,15 +17,6 @@ bool ParseWhole(std::string_view text, Number& value) {
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
     return !text.empty() && error == std::errc() && stop == end;
-}
-
-bool ToCp1251(std::string_view utf8, std::string& bytes) {
-    for (char16_t unit : Utf8ToUtf16(utf8)) {
-        uint8_t byte = 0;
-        if (!cp1251::Encode(unit, byte)) return false;
-        bytes += static_cast<char>(byte);
-    }
-    return true;
 }
 
 [[noreturn]] void Malformed(std::string_view typed, std::string_view why) {
@@ -62,7 +53,8 @@ Argument ParseArgument(std::string_view typed) {
     }
     if (kind == "str") {
         AnsiText text;
-        if (!ToCp1251(value, text.bytes)) Malformed(typed, "a character that Windows-1251 lacks");
+        if (!ToLibraryText(value, text.bytes))
+            Malformed(typed, "a character that Windows-1251 lacks");
         return text;
     }
     if (kind == "wstr") return Utf8ToUtf16(value);

@@ -9,7 +9,7 @@
 
 #include "HostMemory.h"
 
-// 8-bit text, already in Windows-1251.
+// 8-bit text, already in the library's encoding.
 struct AnsiText {
     std::string bytes;
 };

@@ -47,21 +47,25 @@ std::string JsonKindAndValue(const ShownValue& value) {
     return "\"kind\":" + Quoted(value.kind) + ",\"value\":" + JsonValue(value);
 }
 
+std::string Line(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text + "\n";
+}
+
 // One table row; a text of several lines goes on under the value column.
 std::string Row(const std::string& label, const ShownValue& value) {
     std::string lead = "  " + Padded(label, 8) + Padded(value.kind, 6);
     bool text = value.kind == "str" || value.kind == "wstr";
     // An empty text must not look like an empty value.
-    if (text && value.text.empty()) return lead + "\"\"\n";
-    std::string out = lead;
+    if (text && value.text.empty()) return Line(lead + "\"\"");
+    std::string out;
     for (size_t start = 0;;) {
         size_t end = value.text.find_first_of("\r\n", start);
-        out += value.text.substr(start, end - start) + "\n";
-        if (end == std::string::npos) break;
+        out += Line((out.empty() ? lead : std::string(Width(lead), ' ')) +
+                    value.text.substr(start, end - start));
+        if (end == std::string::npos) return out;
         start = end + (value.text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        out += std::string(Width(lead), ' ');
     }
-    return out;
 }
 
 }  // namespace

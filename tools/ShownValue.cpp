@@ -2,21 +2,11 @@
 
 #include <charconv>
 
-#include "../bridge/Cp1251.h"
 #include "../platform/unicode.h"
 #include "HostValues.h"
+#include "LibraryText.h"
 
 namespace {
-
-std::string FromCp1251(const std::string& bytes) {
-    std::u16string text;
-    for (char byte : bytes) {
-        char16_t code = cp1251::Decode(static_cast<uint8_t>(byte));
-        // The one byte the code page leaves undefined.
-        text += code != 0 || byte == 0 ? code : u'\uFFFD';
-    }
-    return Utf16ToUtf8(text);
-}
 
 std::string ShortestDecimal(double value) {
     char digits[32];
@@ -32,7 +22,7 @@ ShownValue Show(const V8Variant& value) {
         case VTYPE_I4: return {"int", std::to_string(value.lVal)};
         case VTYPE_BOOL: return {"bool", value.bVal ? "true" : "false"};
         case VTYPE_R8: return {"double", ShortestDecimal(value.dblVal)};
-        case VTYPE_PSTR: return {"str", FromCp1251(AnsiOf(value))};
+        case VTYPE_PSTR: return {"str", FromLibraryText(AnsiOf(value))};
         case VTYPE_PWSTR: return {"wstr", Utf16ToUtf8(WideOf(value))};
         default: return {"type " + std::to_string(V8TypeOf(value)), ""};
     }

@@ -8,7 +8,7 @@
 
 struct ShownValue {
     std::string kind;  // empty, int, bool, double, str, wstr, or "type N" for any other
-    std::string text;  // 8-bit texts decoded from Windows-1251
+    std::string text;  // 8-bit texts decoded from the library's encoding
 };
 
 ShownValue Show(const V8Variant& value);
