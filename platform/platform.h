@@ -23,7 +23,8 @@ inline constexpr char16_t kPathSeparator = u'/';
 #endif
 
 // The user's application-data folder: APPDATA; on POSIX systems, where that is
-// not set, XDG_DATA_HOME, else $HOME/.local/share. Empty when none is known.
+// not set, XDG_DATA_HOME, else $HOME/.local/share, either made when missing.
+// Empty when none is known.
 std::u16string PlatformAppDataFolder();
 
 // Links are followed: a link to a folder is a folder.

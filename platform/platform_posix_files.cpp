@@ -33,12 +33,28 @@ void SyncFolderOf(const std::string& path) {
     close(fd);
 }
 
+// Each missing folder on the path; what cannot be made shows up as a refused
+// write later.
+void CreateFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos) return;
+    }
+}
+
 }  // namespace
 
 std::u16string PlatformAppDataFolder() {
     std::u16string folder = PlatformGetEnv(u"APPDATA");
-    if (folder.empty()) folder = PlatformGetEnv(u"XDG_DATA_HOME");
-    if (folder.empty()) folder = PlatformGetEnv(u"HOME") + u"/.local/share";
+    if (!folder.empty()) return folder;
+    folder = PlatformGetEnv(u"XDG_DATA_HOME");
+    if (folder.empty()) {
+        std::u16string home = PlatformGetEnv(u"HOME");
+        if (home.empty()) return {};
+        folder = home + u"/.local/share";
+    }
+    // A fresh account may lack it; the XDG rules have it made, private to the user.
+    CreateFolders(Native(folder));
     return folder;
 }
 

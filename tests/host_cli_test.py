@@ -228,6 +228,18 @@ class Registers(unittest.TestCase):
         self.assertEqual(closed["params"][4]["value"], 6)
         self.assertEqual((reopened["params"][3]["value"], reopened["params"][4]["value"]), (2, 7))
 
+    @unittest.skipIf(WINDOWS, "Windows always sets APPDATA")
+    def test_without_appdata_the_user_data_folder_made_when_missing(self):
+        cases = [({"XDG_DATA_HOME": os.path.join(PROFILE, "xdg")}, "xdg"),
+                 ({"XDG_DATA_HOME": "", "HOME": os.path.join(PROFILE, "home")},
+                  os.path.join("home", ".local", "share"))]
+        for env, folder in cases:
+            with self.subTest(folder=folder):
+                status, _, err = run("call", "Open", APPDATA="", **env)
+                self.assertEqual((status, err), (0, ""))
+                self.assertTrue(os.path.isfile(
+                    os.path.join(PROFILE, folder, "1C", "1cv8", "Vestrel", "Vestrel_0.txt")))
+
     def test_a_file_that_cannot_be_written_fails_the_call(self):
         # A folder where the file should be: no system lets it be replaced.
         os.makedirs(self.state_file(13))
