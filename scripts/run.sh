@@ -1,10 +1,32 @@
 #!/usr/bin/env bash
-# Builds both DLLs and runs a short session through our own host under wine.
+# The main job: builds the three deliverables with vestrel-host, runs a demo
+# session against the Linux shared object natively and against the 64-bit and
+# then the 32-bit DLL under wine, and packs dist/Vestrel.zip.
+# Registers keep their state on disk, so every run numbers on from the last one:
+# the Linux one in the user's data folder, the Windows ones in the profile of a
+# single wine prefix, which both DLLs share as the two clients of one machine would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-for preset in win64 win32; do
+
+for preset in linux64 win64 win32; do
+    echo "=== building $preset"
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" >/dev/null
-    bash cmake/wine-run.sh "build/$preset/wine" "build/$preset/bin/host_tests.exe" --gtest_brief=1
+    if ! cmake --build --preset "$preset" --target vestrel-host >"build/$preset/build.log" 2>&1; then
+        cat "build/$preset/build.log"
+        exit 1
+    fi
 done
+
+# A Russian user on a UTF-8 terminal; for wine, a Windows with code page 1251.
+export LC_ALL=ru_RU.UTF-8
+echo
+build/linux64/bin/vestrel-host --lib dist/libVestrel64.so demo
+for preset in win64 win32; do
+    echo
+    bash cmake/wine-run.sh "$PWD/build/wine" "build/$preset/bin/vestrel-host.exe" \
+        --lib "dist/Vestrel${preset#win}.dll" demo
+done
+
+echo
+cmake -DDIST_DIR=dist -DBUNDLE=dist/Vestrel.zip -P packaging/bundle.cmake

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native, win64 and win32 flavours and runs
-# every test of each; the Windows ones under wine.
+# Installs what is missing, builds every flavour and runs every test of each,
+# the Windows ones under wine; then packs dist/Vestrel.zip.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -16,6 +16,9 @@ for preset in native linux64 win64 win32 fuzz; do
         failed+=("$preset")
     fi
 done
+
+echo "=== bundle"
+cmake -DDIST_DIR=dist -DBUNDLE=dist/Vestrel.zip -P packaging/bundle.cmake || failed+=(bundle)
 
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}"
