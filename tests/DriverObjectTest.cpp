@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "ExpectedAnswer.h"
 #include "TestSession.h"
 #include "TestText.h"
 #include "unicode.h"
@@ -57,8 +58,6 @@ std::u16string InCase(std::u16string_view text, Case wanted) {
     }
     return out;
 }
-
-bool SameBytes(const V8Variant& a, const V8Variant& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A variant of no text type whose every byte shows whether it was written.
 V8Variant Sentinel() {

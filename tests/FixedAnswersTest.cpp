@@ -7,31 +7,12 @@
 #include <functional>
 #include <optional>
 
+#include "ExpectedAnswer.h"
 #include "TestSession.h"
 #include "TestText.h"
 #include "unicode.h"
 
 namespace {
-
-struct Expected {
-    uint32_t type;
-    std::string text;
-    int32_t number = 0;
-};
-Expected Text(std::string bytes) { return {VTYPE_PSTR, std::move(bytes)}; }
-Expected Int(int32_t number) { return {VTYPE_I4, {}, number}; }
-Expected Bool(bool truth) { return {VTYPE_BOOL, {}, truth}; }
-
-::testing::AssertionResult Is(const HostMemory& memory, const V8Variant& value,
-                              const Expected& expected) {
-    switch (expected.type) {
-        case VTYPE_PSTR: return IsText(memory, value, expected.text);
-        case VTYPE_I4: return IsInt(value, expected.number);
-        default: return IsBool(value, expected.number != 0);
-    }
-}
-
-bool SameBytes(const V8Variant& a, const V8Variant& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 const char kSettingsDocument[] =
     R"(<?xml version="1.0" encoding="UTF-8" ?>)"
@@ -79,9 +60,7 @@ std::string RegisterDataDocument() {
 
 struct FixedAnswer {
     const char16_t* method;
-    std::optional<Expected> ret;
-    // Position and what it receives; every other position stays as passed.
-    std::vector<std::pair<int, Expected>> outputs;
+    Answer answer;
 };
 
 std::vector<FixedAnswer> FixedAnswers() {
@@ -116,31 +95,6 @@ std::vector<FixedAnswer> FixedAnswers() {
     };
 }
 
-// Calls the method with its registered parameters and one more, each holding
-// a host text of its own, and checks every position and the return value.
-void ExpectAnswer(TestSession& s, const FixedAnswer& answer) {
-    SCOPED_TRACE(Utf16ToUtf8(answer.method));
-    std::vector<V8Variant> given;
-    v8long count = s.object.GetNParams(s.Method(answer.method)) + 1;
-    for (v8long i = 0; i < count; ++i) given.push_back(s.Text("position " + std::to_string(i)));
-    V8Variant givenRet = s.Text("return value");
-    CallResult got = s.Call(answer.method, given, givenRet);
-    EXPECT_TRUE(got.ok);
-
-    if (answer.ret) EXPECT_TRUE(Is(s.memory, got.ret, *answer.ret)) << "return value";
-    else EXPECT_TRUE(SameBytes(got.ret, givenRet)) << "return value";
-    for (v8long i = 0; i < count; ++i) {
-        auto output = std::find_if(answer.outputs.begin(), answer.outputs.end(),
-                                   [&](const auto& o) { return o.first == i; });
-        if (output != answer.outputs.end())
-            EXPECT_TRUE(Is(s.memory, got.params[i], output->second)) << "position " << i;
-        else
-            EXPECT_TRUE(IsText(s.memory, got.params[i], "position " + std::to_string(i)) &&
-                        SameBytes(got.params[i], given[i]))
-                << "position " << i << " was changed";
-    }
-}
-
 TEST(ExpectedBytes, AreWindows1251) {
     EXPECT_EQ(Win1251("ККТ"), "\xCA\xCA\xD2");
     EXPECT_EQ(Win1251("Нет ошибок"), "\xCD\xE5\xF2 \xEE\xF8\xE8\xE1\xEE\xEA");
@@ -156,7 +110,8 @@ TEST(CodePage, IsTheOneThisRunNames) {
 
 TEST(FixedAnswers, ByteForByteAndOnlyTheirPositions) {
     TestSession s;
-    for (const FixedAnswer& answer : FixedAnswers()) ExpectAnswer(s, answer);
+    for (const auto& [method, answer] : FixedAnswers())
+            EXPECT_TRUE(ExpectAnswer(s, method, answer));
 }
 
 TEST(FixedAnswers, TheSameAfterTheSettingChanges) {
@@ -164,7 +119,8 @@ TEST(FixedAnswers, TheSameAfterTheSettingChanges) {
     CallResult set = s.Call(u"SetParameter", {s.Text("NPP"), s.Wide(u"77")});
     ASSERT_TRUE(set.ok);
     for (int round = 0; round < 2; ++round)
-        for (const FixedAnswer& answer : FixedAnswers()) ExpectAnswer(s, answer);
+        for (const auto& [method, answer] : FixedAnswers())
+            EXPECT_TRUE(ExpectAnswer(s, method, answer));
 }
 
 TEST(Setting, NppIsStoredOnlyUnderItsExactName) {

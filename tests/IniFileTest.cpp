@@ -1,0 +1,117 @@
+// The INI codec, built directly.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "IniFile.h"
+#include "IniSamples.h"
+
+namespace {
+
+std::string Shown(const std::optional<std::u16string>& value) {
+    if (!value) return "(missing)";
+    std::string out;
+    for (char16_t c : *value) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return "'" + out + "'";
+}
+
+TEST(IniFile, ReadsWhatTheProfileFunctionsRead) {
+    for (const IniSample& sample : IniSamples()) {
+        IniFile ini(sample.bytes);
+        for (const IniProbe& probe : sample.probes)
+            EXPECT_EQ(Shown(ini.Read(probe.section, probe.key)), Shown(probe.value))
+                << sample.what << ": [" << probe.section << "] " << probe.key;
+    }
+}
+
+TEST(IniFile, WriteChangesOnlyTheValue) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* key;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"value replaced where it stands, blanks kept",
+         "; c\n[MAIN]\n  CurrentCheck =  \"5\"  \n\n[Next]\nK=1\n", "CurrentCheck",
+         "; c\n[MAIN]\n  CurrentCheck =  42  \n\n[Next]\nK=1\n"},
+        {"the whole value goes, up to the line's end",
+         "[MAIN]\r\nCurrentCheck=5 ; x\0y\r\n"s, "CurrentCheck", "[MAIN]\r\nCurrentCheck=42\r\n"},
+        {"missing key after the section's last line",
+         "[MAIN]\r\nCurrentSmena=1   \r\n\r\n[Next]\r\n", "CurrentCheck",
+         "[MAIN]\r\nCurrentSmena=1   \r\nCurrentCheck=42\r\n\r\n[Next]\r\n"},
+        {"missing key, no line end at the end", "[MAIN]\nCurrentSmena=1", "CurrentCheck",
+         "[MAIN]\nCurrentSmena=1\nCurrentCheck=42"},
+        {"missing key in an empty section", "[MAIN]\r\n[Next]\r\n", "Status",
+         "[MAIN]\r\nStatus=42\r\n[Next]\r\n"},
+        {"missing section, no line end at the end", "[Other]\nK=1", "CurrentCheck",
+         "[Other]\nK=1\n[MAIN]\nCurrentCheck=42\n"},
+        {"missing section, CR line ends", "[Other]\rK=1\r", "Status",
+         "[Other]\rK=1\r[MAIN]\rStatus=42\r"},
+        {"empty file", "", "CurrentCheck", "[MAIN]\r\nCurrentCheck=42\r\n"},
+        {"key without =", "[MAIN]\r\nCurrentCheck  \r\nCurrentCheck=9\r\n", "CurrentCheck",
+         "[MAIN]\r\nCurrentCheck=42  \r\nCurrentCheck=9\r\n"},
+        {"the first of two sections", "[MAIN]\r\nA=1\r\n[main]\r\nCurrentCheck=9\r\n",
+         "CurrentCheck", "[MAIN]\r\nA=1\r\nCurrentCheck=42\r\n[main]\r\nCurrentCheck=9\r\n"},
+        {"UTF-16LE", Utf16(u"[MAIN]\r\nOwner=Магазин\r\nCurrentCheck=5\r\n"), "CurrentCheck",
+         Utf16(u"[MAIN]\r\nOwner=Магазин\r\nCurrentCheck=42\r\n")},
+        {"UTF-16BE, missing key", Utf16(u"[MAIN]\nA=1\n", true), "Status",
+         Utf16(u"[MAIN]\nA=1\nStatus=42\n", true)},
+        {"UTF-16LE, lone last byte", Utf16(u"[MAIN]\r\n") + "A", "Status",
+         Utf16(u"[MAIN]\r\nA\r\nStatus=42")},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF[MAIN]\r\nOwner=\xD0\x9C\r\n", "Status",
+         "\xEF\xBB\xBF[MAIN]\r\nOwner=\xD0\x9C\r\nStatus=42\r\n"},
+    };
+    for (const Case& c : cases) {
+        IniFile ini(c.before);
+        ini.Write("MAIN", c.key, "42");
+        EXPECT_EQ(ini.Bytes(), c.after) << c.what;
+        EXPECT_EQ(Shown(ini.Read("MAIN", c.key)), "'42'") << c.what;
+    }
+}
+
+// Files made of the pieces that shape an INI file, in every encoding: a write
+// must never fail, must be read back, and must leave every other key as it was.
+TEST(IniFile, AnyBytesTakeAWriteAndKeepTheirOtherKeys) {
+    const std::u16string pieces[] = {
+        u"[MAIN]", u"[main ]", u"[Other]", u"[", u"]", u"CurrentCheck", u"Status", u"K",
+        u"=", u"==", u"5", u"-7", u" ", u"\t", u"\x1a", u"\r\n", u"\n", u"\r", u"\"", u"'",
+        u";", std::u16string(1, u'\0'), u"Ж", u"\u00A0",
+    };
+    const char* sections[] = {"MAIN", "Other"};
+    const char* keys[] = {"CurrentCheck", "Status", "K"};
+    std::mt19937 random(20240501);
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text;
+        for (int n = random() % 24; n > 0; --n) text += pieces[random() % std::size(pieces)];
+        std::string bytes;
+        switch (random() % 4) {
+            case 0: bytes = Utf16(text); break;
+            case 1: bytes = Utf16(text, true); break;
+            case 2: bytes = "\xEF\xBB\xBF"; [[fallthrough]];
+            default:
+                for (char16_t c : text) bytes += static_cast<char>(c < 0x80 ? c : 0xC6);
+        }
+        if (random() % 8 == 0) bytes += "7";
+
+        IniFile ini(bytes);
+        const char* section = sections[random() % 2];
+        const char* key = keys[random() % 3];
+        ini.Write(section, key, "42");
+        ASSERT_EQ(Shown(ini.Read(section, key)), "'42'") << round;
+        for (const char* s : sections)
+            for (const char* k : keys)
+                if (s != section || k != key) {
+                    ASSERT_EQ(Shown(ini.Read(s, k)), Shown(IniFile(bytes).Read(s, k)))
+                        << round << ": [" << s << "] " << k;
+                }
+        // Written again, the same value changes nothing.
+        std::string once = ini.Bytes();
+        ini.Write(section, key, "42");
+        ASSERT_EQ(ini.Bytes(), once) << round;
+    }
+}
+
+}  // namespace

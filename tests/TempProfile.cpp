@@ -1,0 +1,85 @@
+#include "TempProfile.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "V8Host.h"
+#include "platform.h"
+#include "unicode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned long ProcessId() {
+#if defined(_WIN32)
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
+void SetVariable(const std::u16string* value) {
+#if defined(_WIN32)
+    SetEnvironmentVariableW(L"APPDATA",
+                            value ? reinterpret_cast<const wchar_t*>(value->c_str()) : nullptr);
+#else
+    if (value) setenv("APPDATA", Utf16ToUtf8(*value).c_str(), 1);
+    else unsetenv("APPDATA");
+#endif
+}
+
+}  // namespace
+
+void SetAppData(const fs::path& folder) {
+    std::u16string value = folder.u16string();
+    SetVariable(&value);
+}
+
+std::optional<std::string> ReadBytes(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TempProfile::TempProfile() {
+    // Programs that run at once (the two code pages, several test programs)
+    // must not share a folder: name it after the process and a count.
+    static int count = 0;
+    fs::path root = fs::path(Utf8ToUtf16(ProgramDirectory())) / u"profiles";
+    appData_ = root / (std::to_string(ProcessId()) + "-" + std::to_string(++count));
+    std::error_code error;
+    fs::remove_all(appData_, error);
+    fs::create_directories(appData_, error);
+
+    // An unset variable and an empty one read alike to the library.
+    std::u16string old = PlatformGetEnv(u"APPDATA");
+    if (!old.empty()) saved_ = old;
+    SetAppData(appData_);
+}
+
+TempProfile::~TempProfile() {
+    SetVariable(saved_ ? &*saved_ : nullptr);
+    std::error_code error;
+    fs::remove_all(appData_, error);
+}
+
+fs::path TempProfile::StateFolder() const { return appData_ / "1C" / "1cv8" / "Vestrel"; }
+
+fs::path TempProfile::StateFile(int32_t number) const {
+    return StateFolder() / ("Vestrel_" + std::to_string(number) + ".txt");
+}
