@@ -28,6 +28,9 @@ struct IniSample {
     const char* what;
     std::string bytes;
     std::vector<IniProbe> probes;
+    // Whether the profile functions give one answer for it: wine reads a UTF-16
+    // file's lone last byte together with whatever byte follows it in memory.
+    bool settled = true;
 };
 
 inline std::vector<IniSample> IniSamples() {
@@ -94,7 +97,8 @@ inline std::vector<IniSample> IniSamples() {
           {"MAIN", "Owner", u"Магазин"}}},
         {"UTF-16LE, odd length",
          Utf16(u"[MAIN]\r\nCurrentCheck=5") + "7",
-         {{"MAIN", "CurrentCheck", u"57"}}},
+         {{"MAIN", "CurrentCheck", u"57"}},
+         false},
         {"UTF-16BE with a byte-order mark",
          Utf16(u"[MAIN]\r\nCurrentCheck=5\r\n", true),
          {{"MAIN", "CurrentCheck", u"5"}}},
