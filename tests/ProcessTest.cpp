@@ -1,0 +1,127 @@
+// Several processes on one register, and processes killed in the middle of a
+// receipt: no document number is handed out twice, none is lost, and the state
+// file is whole whenever a process stops.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "TempProfile.h"
+#include "TestSession.h"
+#include "unicode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(_WIN32)
+const char kWorker[] = "store_worker.exe";
+#else
+const char kWorker[] = "store_worker";
+#endif
+
+fs::path OwnFolder() { return fs::path(Utf8ToUtf16(ProgramDirectory())); }
+
+// The build of the other width beside this one, where the presets put it,
+// when it has been built.
+std::optional<fs::path> OtherWidthFolder() {
+#if defined(VESTREL_OTHER_WIDTH_BIN)
+    fs::path folder = (OwnFolder() / VESTREL_OTHER_WIDTH_BIN).lexically_normal();
+    if (fs::is_regular_file(folder / kWorker) && fs::is_regular_file(folder / VESTREL_OTHER_WIDTH_LIBRARY))
+        return folder;
+#endif
+    return std::nullopt;
+}
+
+std::unique_ptr<ChildProcess> StartWorker(const fs::path& folder, const TempProfile& profile,
+                                          int32_t number, long receipts) {
+    auto worker = std::make_unique<ChildProcess>(
+        (folder / kWorker).string(),
+        std::vector<std::string>{profile.AppData().string(), std::to_string(number),
+                                 std::to_string(receipts)});
+    std::string line;
+    EXPECT_TRUE(worker->ReadLine(line) && line == "ready") << (folder / kWorker).string();
+    return worker;
+}
+
+void Go(const TempProfile& profile) { WriteBytes(profile.AppData() / "go", ""); }
+
+#if defined(_WIN32)
+constexpr int kWorkers = 4;
+constexpr long kReceipts = 60;
+constexpr int kKills = 20;
+#else
+constexpr int kWorkers = 6;
+constexpr long kReceipts = 150;
+constexpr int kKills = 40;
+#endif
+
+TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
+    TempProfile profile;
+    std::optional<fs::path> other = OtherWidthFolder();
+    std::vector<std::unique_ptr<ChildProcess>> workers;
+    for (int i = 0; i < kWorkers; ++i) {
+        // On Windows half of them of the other width, when it is there.
+        fs::path folder = other && i % 2 == 1 ? *other : OwnFolder();
+        workers.push_back(StartWorker(folder, profile, 3, kReceipts));
+        ASSERT_TRUE(workers.back()->Started());
+    }
+    Go(profile);
+
+    std::vector<int> numbers;
+    for (auto& worker : workers) {
+        std::string line;
+        while (worker->ReadLine(line)) numbers.push_back(std::stoi(line));
+        EXPECT_EQ(worker->Wait(), 0);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int> expected(kWorkers * kReceipts);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(ReadBytes(profile.StateFile(3)),
+              "[MAIN]\r\nCurrentCheck=" + std::to_string(kWorkers * kReceipts) + "\r\n");
+#if defined(_WIN32)
+    if (!other)
+        GTEST_SKIP() << "only processes of this width took part: build the other Windows "
+                        "flavour too for 32-bit and 64-bit processes together";
+#endif
+}
+
+TEST(KilledWorker, LeavesAWholeFileAndNoNumberGoesBack) {
+    TempProfile profile;
+    auto state = [](int32_t document) {
+        return "; register 6\r\n[MAIN]\r\nCurrentSmena=2\r\nCurrentCheck=" +
+               std::to_string(document) + "\r\nStatus=2\r\n\r\n[Other]\r\nKey=value\r\n";
+    };
+    fs::create_directories(profile.StateFolder());
+    WriteBytes(profile.StateFile(6), state(0));
+    Go(profile);
+
+    std::mt19937 random(6);
+    int32_t stored = 0;
+    for (int run = 0; run < kKills; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        auto worker = StartWorker(OwnFolder(), profile, 6, 0);
+        std::string line;
+        ASSERT_TRUE(worker->ReadLine(line));
+        EXPECT_EQ(std::stoi(line), stored + 1) << "numbers go on from the file";
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        worker->Kill();
+        // The last number the host received; the store may have written one more.
+        int32_t last = std::stoi(line);
+        while (worker->ReadLine(line)) last = std::stoi(line);
+        worker->Wait();
+
+        std::optional<std::string> bytes = ReadBytes(profile.StateFile(6));
+        ASSERT_TRUE(bytes == state(last) || bytes == state(last + 1))
+            << "last received " << last << ", file \"" << Shown(bytes.value_or("(none)")) << "\"";
+        stored = bytes == state(last) ? last : last + 1;
+    }
+}
+
+}  // namespace

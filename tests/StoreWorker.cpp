@@ -1,0 +1,62 @@
+// Makes receipts on one register, for the tests that run several processes:
+//   store_worker APPDATA REGISTER COUNT
+// It says "ready" once it has its driver object and starts when a file named
+// "go" appears in APPDATA, so that several start together. Receipts and
+// correction receipts take turns; each document number goes to the standard
+// output on a line of its own as soon as the call has returned. A COUNT of 0
+// goes on until the process is killed.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "HostValues.h"
+#include "TempProfile.h"
+#include "TestSession.h"
+#include "unicode.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: store_worker APPDATA REGISTER COUNT\n");
+        return 2;
+    }
+    std::filesystem::path appData(Utf8ToUtf16(argv[1]));
+    SetAppData(appData);
+    int32_t number = std::atoi(argv[2]);
+    long count = std::atol(argv[3]);
+
+    V8Library library(DefaultLibraryPath());
+    HostMemory memory;
+    V8Object object(library, u"TMyClass");
+    if (!object.Created() || !object.Init(TestConnection()) ||
+        !object.SetMemManager(memory.Manager())) {
+        std::fprintf(stderr, "no driver object: %s\n", library.Error().c_str());
+        return 3;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!std::filesystem::exists(appData / "go"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const v8long receipt = object.FindMethod(u"ProcessCheck");
+    const v8long correction = object.FindMethod(u"ProcessCorrectionCheck");
+    for (long i = 0; count == 0 || i < count; ++i) {
+        bool corrective = i % 2 == 1;
+        std::vector<V8Variant> params(corrective ? 6 : 7, HostEmpty());
+        params[0] = HostInt(number);
+        V8Variant ret = HostEmpty();
+        if (!object.CallAsFunc(corrective ? correction : receipt, &ret, params.data(),
+                               static_cast<v8long>(params.size()))) {
+            std::fprintf(stderr, "receipt refused\n");
+            return 4;
+        }
+        std::printf("%d\n", static_cast<int>(params[corrective ? 2 : 3].lVal));
+        std::fflush(stdout);
+        memory.Release(ret);
+        for (V8Variant& p : params) memory.Release(p);
+    }
+    object.Done();
+    object.Destroy();
+    return 0;
+}
