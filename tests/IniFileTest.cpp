@@ -8,18 +8,11 @@
 
 namespace {
 
-std::string Shown(const std::optional<std::u16string>& value) {
-    if (!value) return "(missing)";
-    std::string out;
-    for (char16_t c : *value) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return "'" + out + "'";
-}
-
 TEST(IniFile, ReadsWhatTheProfileFunctionsRead) {
     for (const IniSample& sample : IniSamples()) {
         IniFile ini(sample.bytes);
         for (const IniProbe& probe : sample.probes)
-            EXPECT_EQ(Shown(ini.Read(probe.section, probe.key)), Shown(probe.value))
+            EXPECT_EQ(ShownReading(ini.Read(probe.section, probe.key)), ShownReading(probe.value))
                 << sample.what << ": [" << probe.section << "] " << probe.key;
     }
 }
@@ -68,7 +61,7 @@ TEST(IniFile, WriteChangesOnlyTheValue) {
         IniFile ini(c.before);
         ini.Write("MAIN", c.key, "42");
         EXPECT_EQ(ini.Bytes(), c.after) << c.what;
-        EXPECT_EQ(Shown(ini.Read("MAIN", c.key)), "'42'") << c.what;
+        EXPECT_EQ(ShownReading(ini.Read("MAIN", c.key)), "'42'") << c.what;
     }
 }
 
@@ -100,11 +93,12 @@ TEST(IniFile, AnyBytesTakeAWriteAndKeepTheirOtherKeys) {
         const char* section = sections[random() % 2];
         const char* key = keys[random() % 3];
         ini.Write(section, key, "42");
-        ASSERT_EQ(Shown(ini.Read(section, key)), "'42'") << round;
+        ASSERT_EQ(ShownReading(ini.Read(section, key)), "'42'") << round;
         for (const char* s : sections)
             for (const char* k : keys)
                 if (s != section || k != key) {
-                    ASSERT_EQ(Shown(ini.Read(s, k)), Shown(IniFile(bytes).Read(s, k)))
+                    ASSERT_EQ(ShownReading(ini.Read(s, k)),
+                              ShownReading(IniFile(bytes).Read(s, k)))
                         << round << ": [" << s << "] " << k;
                 }
         // Written again, the same value changes nothing.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "unicode.h"
+
 inline std::string Utf16(std::u16string_view text, bool bigEndian = false) {
     std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (char16_t unit : text) {
@@ -16,6 +18,11 @@ inline std::string Utf16(std::u16string_view text, bool bigEndian = false) {
         bytes += bigEndian ? low : high;
     }
     return bytes;
+}
+
+// A reading for messages: the text in quotes, or that there was none.
+inline std::string ShownReading(const std::optional<std::u16string>& value) {
+    return value ? "'" + Utf16ToUtf8(*value) + "'" : "(missing)";
 }
 
 struct IniProbe {

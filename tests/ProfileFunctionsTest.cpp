@@ -46,10 +46,6 @@ std::vector<std::wstring> SectionNames(const fs::path& file) {
     return names;
 }
 
-std::string Shown(const std::optional<std::u16string>& value) {
-    return value ? "'" + Utf16ToUtf8(*value) + "'" : "(missing)";
-}
-
 // Without a byte-order mark the profile functions read the system's ANSI code
 // page, our codec Windows-1251: they agree on other letters only under 1251.
 bool ReadsAlikeInThisCodePage(const IniSample& sample, const IniProbe& probe) {
@@ -71,8 +67,8 @@ TEST(ProfileFunctions, ReadWhatOurCodecReads) {
         IniFile ini(sample.bytes);
         for (const IniProbe& probe : sample.probes) {
             if (!ReadsAlikeInThisCodePage(sample, probe)) continue;
-            EXPECT_EQ(Shown(ProfileString(file, probe.section, probe.key)),
-                      Shown(ini.Read(probe.section, probe.key)))
+            EXPECT_EQ(ShownReading(ProfileString(file, probe.section, probe.key)),
+                      ShownReading(ini.Read(probe.section, probe.key)))
                 << sample.what << ": [" << probe.section << "] " << probe.key;
         }
     }
@@ -110,14 +106,16 @@ TEST(ProfileFunctions, FindWhatTheStoreWroteAndEverythingElseAsItWas) {
         const std::u16string values[] = {Utf8ToUtf16(std::to_string(opened.params[3].lVal)),
                                          Utf8ToUtf16(std::to_string(opened.params[4].lVal)), u"2"};
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(Shown(ProfileString(file, "MAIN", written[k])), Shown(values[k])) << written[k];
+            EXPECT_EQ(ShownReading(ProfileString(file, "MAIN", written[k])), ShownReading(values[k]))
+                << written[k];
         for (const IniProbe& probe : sample.probes) {
             std::string name = std::string(probe.section) + "/" + probe.key;
             bool set = std::string(probe.section) == "MAIN" &&
                        std::any_of(std::begin(written), std::end(written),
                                    [&](const char* key) { return name == "MAIN/" + std::string(key); });
             if (!set) {
-                EXPECT_EQ(Shown(ProfileString(file, probe.section, probe.key)), Shown(before[name]))
+                EXPECT_EQ(ShownReading(ProfileString(file, probe.section, probe.key)),
+                          ShownReading(before[name]))
                     << name;
             }
         }

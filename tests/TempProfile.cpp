@@ -76,6 +76,8 @@ TempProfile::~TempProfile() {
     SetVariable(saved_ ? &*saved_ : nullptr);
     std::error_code error;
     fs::remove_all(appData_, error);
+    // The folder of all profiles too, once no other program uses it.
+    fs::remove(appData_.parent_path(), error);
 }
 
 fs::path TempProfile::StateFolder() const { return appData_ / "1C" / "1cv8" / "Vestrel"; }
