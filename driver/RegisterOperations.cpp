@@ -79,23 +79,11 @@ bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 bool TMyClass::ProcessCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    auto [shift, document] = NumberReceipt(Params[0]);
-    V8SetInt(&Params[3], document);
-    V8SetInt(&Params[4], shift);
-    V8SetString(&Params[5], fixed_text::kFiscalSign);
-    V8SetString(&Params[6], fixed_text::kTaxServiceSite);
-    V8SetBool(RetValue, true);
-    return true;
+    return NumberReceipt(RetValue, Params, 3);
 }
 
 bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    auto [shift, document] = NumberReceipt(Params[0]);
-    V8SetInt(&Params[2], document);
-    V8SetInt(&Params[3], shift);
-    V8SetString(&Params[4], fixed_text::kFiscalSign);
-    V8SetString(&Params[5], fixed_text::kTaxServiceSite);
-    V8SetBool(RetValue, true);
-    return true;
+    return NumberReceipt(RetValue, Params, 2);
 }
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
@@ -112,11 +100,17 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
     return true;
 }
 
-TMyClass::Receipt TMyClass::NumberReceipt(const V8Variant& number) {
-    StateFile state(StateFileOf(number), StateFile::Access::Update);
+bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput) {
+    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);
     state.Save();
-    return {shift, document};
+
+    V8SetInt(&Params[firstOutput], document);
+    V8SetInt(&Params[firstOutput + 1], shift);
+    V8SetString(&Params[firstOutput + 2], fixed_text::kFiscalSign);
+    V8SetString(&Params[firstOutput + 3], fixed_text::kTaxServiceSite);
+    V8SetBool(RetValue, true);
+    return true;
 }

@@ -35,12 +35,9 @@ public:
 private:
     // The state file of the register that a parameter names.
     std::u16string StateFileOf(const V8Variant& number);
-    // Advances the document number for ProcessCheck and ProcessCorrectionCheck.
-    struct Receipt {
-        int32_t shift;
-        int32_t document;
-    };
-    Receipt NumberReceipt(const V8Variant& number);
+    // ProcessCheck and ProcessCorrectionCheck: advances the document number and
+    // hands out the receipt's four outputs from the given position on.
+    bool NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput);
 
     int32_t NPP = 0;
     std::u16string FilePath;

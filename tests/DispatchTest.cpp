@@ -2,7 +2,6 @@
 // properties, default values, a name with Ё, and operations that throw. The
 // bridge is linked in, the classes registered here, and both reached through
 // the bridge's own exports as a host reaches them.
-#include <cstring>
 #include <stdexcept>
 #include <tuple>
 
@@ -106,15 +105,6 @@ struct ProbeSession : TestSession {
     Probe& probe() { return *static_cast<Probe*>(V8ObjectOf(object.Interface())); }
 };
 
-bool SameBytes(const V8Variant& a, const V8Variant& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// A variant of no text type whose every byte shows whether it was written.
-V8Variant Sentinel() {
-    V8Variant v;
-    std::memset(&v, 0x5A, sizeof v);
-    v.vt = VTYPE_I4;
-    return v;
-}
 
 TEST(Dispatch, VirtualOperationsSeeWhatTheHostPassed) {
     ProbeSession s;

@@ -2,7 +2,6 @@
 // table, name look-up, numbers out of range, and calls the platform may make
 // without a memory manager or with one that refuses.
 #include <climits>
-#include <cstring>
 
 #include "ExpectedAnswer.h"
 #include "TestSession.h"
@@ -59,13 +58,6 @@ std::u16string InCase(std::u16string_view text, Case wanted) {
     return out;
 }
 
-// A variant of no text type whose every byte shows whether it was written.
-V8Variant Sentinel() {
-    V8Variant v;
-    std::memset(&v, 0x5A, sizeof v);
-    v.vt = VTYPE_I4;
-    return v;
-}
 
 TEST(DriverObject, AnswersAboutItself) {
     TestSession s;

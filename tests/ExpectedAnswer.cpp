@@ -1,7 +1,6 @@
 #include "ExpectedAnswer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "unicode.h"
 
@@ -14,7 +13,6 @@
     }
 }
 
-bool SameBytes(const V8Variant& a, const V8Variant& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 namespace {
 // The variant as passed, and a text of the host's still in its block.

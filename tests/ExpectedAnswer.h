@@ -21,7 +21,6 @@ inline Expected Bool(bool truth) { return {VTYPE_BOOL, {}, truth}; }
 
 ::testing::AssertionResult Is(const HostMemory& memory, const V8Variant& value,
                               const Expected& expected);
-bool SameBytes(const V8Variant& a, const V8Variant& b);
 
 struct Answer {
     std::optional<Expected> ret;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 V8Library& TestLibrary() {
     static V8Library library(DefaultLibraryPath());
@@ -134,3 +135,12 @@ CallResult TestSession::CallWithEmpty(std::u16string_view name) {
     return Call(name, std::vector<V8Variant>(static_cast<size_t>(object.GetNParams(method)),
                                              HostEmpty()));
 }
+
+V8Variant Sentinel() {
+    V8Variant v;
+    std::memset(&v, 0x5A, sizeof v);
+    v.vt = VTYPE_I4;
+    return v;
+}
+
+bool SameBytes(const V8Variant& a, const V8Variant& b) { return std::memcmp(&a, &b, sizeof a) == 0; }

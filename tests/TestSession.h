@@ -17,6 +17,10 @@ V8Library& TestLibrary();
 // A stand-in for the platform's connection: the library only keeps it.
 TV8AddInDefBase* TestConnection();
 
+// A variant of no text type whose every byte shows whether it was written.
+V8Variant Sentinel();
+bool SameBytes(const V8Variant& a, const V8Variant& b);
+
 // What a call gave back; owns the variants and hands their buffers back to
 // the host's memory manager when it goes.
 struct CallResult {

@@ -9,24 +9,15 @@
 
 #include "HostMemory.h"
 #include "HostValues.h"
+#include "TestSession.h"
 #include "v8napi.h"
 
 namespace {
-
-bool SameBytes(const V8Variant& a, const V8Variant& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 V8Variant Zeroed(uint32_t type) {
     V8Variant v;
     std::memset(&v, 0, sizeof v);
     v.vt = type;
-    return v;
-}
-
-// A variant of no text type, with every byte set, as the host might hand one in.
-V8Variant Garbage() {
-    V8Variant v;
-    std::memset(&v, 0x5A, sizeof v);
-    v.vt = VTYPE_I4;
     return v;
 }
 
@@ -120,7 +111,7 @@ TEST_F(ValueHelpers, EverySetterClearsThenWrites) {
     for (const SetterCase& c : SetterCases()) {
         for (bool startsWithText : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (startsWithText ? ", over a text" : ", over garbage"));
-            V8Variant v = startsWithText ? HostText() : Garbage();
+            V8Variant v = startsWithText ? HostText() : Sentinel();
             void* previous = v.pstrVal;
 
             EXPECT_TRUE(c.set(object, v));
@@ -170,14 +161,14 @@ TEST_F(ValueHelpers, WithoutAMemoryManagerTextsHaveNoData) {
     TV8UserObject unmanaged;
     for (const SetterCase& c : SetterCases()) {
         SCOPED_TRACE(c.what);
-        V8Variant v = Garbage();
+        V8Variant v = Sentinel();
         EXPECT_EQ(c.set(unmanaged, v), !c.block);
         EXPECT_TRUE(SameBytes(v, c.block ? Zeroed(c.expected.vt) : c.expected));
     }
     EXPECT_EQ(unmanaged.V8AllocWideString(u"TVestrel"), nullptr);
 
     V8Variant source = HostText();
-    V8Variant dest = Garbage();
+    V8Variant dest = Sentinel();
     unmanaged.V8CopyVar(&source, &dest);
     EXPECT_TRUE(SameBytes(dest, Zeroed(VTYPE_PSTR)));
     memory.Release(source);
@@ -206,7 +197,7 @@ TEST_F(ValueHelpers, ClearHandsBuffersBackAndZeroesEverything) {
          }(), 0},
         {"PSTR with flags above the type code", flagged, 0},
         {"PSTR without a buffer", noText, 0},
-        {"I4 and garbage", Garbage(), 0},
+        {"I4 and garbage", Sentinel(), 0},
         {"INTERFACE", interfaceHeld, 1},
         {"INTERFACE null", Zeroed(VTYPE_INTERFACE), 0},
     };
@@ -247,7 +238,7 @@ TEST_F(ValueHelpers, CopyGivesDestBlocksOfItsOwn) {
         SCOPED_TRACE(c.what);
         V8Variant source = c.source;
         const V8Variant before = source;
-        V8Variant dest = Garbage();
+        V8Variant dest = Sentinel();
         size_t allocations = memory.Allocations();
 
         object.V8CopyVar(&source, &dest);
@@ -281,7 +272,7 @@ TEST_F(ValueHelpers, CopyLeavesWhatDestHeld) {
 
 TEST_F(ValueHelpers, RefusedCopyHasNoData) {
     for (V8Variant source : {HostAnsiText(memory, "abc"), HostWideText(memory, u"abc")}) {
-        V8Variant dest = Garbage();
+        V8Variant dest = Sentinel();
         memory.RefuseAll();
         object.V8CopyVar(&source, &dest);
         memory.Accept();
