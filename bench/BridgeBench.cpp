@@ -2,27 +2,10 @@
 // through the host and the tables against calling the handler directly.
 #include <benchmark/benchmark.h>
 
-#include "HostMemory.h"
-#include "HostValues.h"
-#include "V8Host.h"
+#include "Hosted.h"
 #include "Vestrel.h"
 
 namespace {
-
-V8Library& Library() {
-    static V8Library library(DefaultLibraryPath());
-    return library;
-}
-
-struct HostedObject {
-    HostMemory memory;
-    V8Object object{Library(), u"TMyClass"};
-    HostedObject() {
-        object.Init(nullptr);
-        object.SetMemManager(memory.Manager());
-    }
-    ~HostedObject() { object.Done(); }
-};
 
 void FindMethod(benchmark::State& state, const char16_t* name) {
     HostedObject hosted;

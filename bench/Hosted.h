@@ -1,0 +1,47 @@
+// The driver object as the platform holds it, for the benchmarks: the library
+// beside the program, one object created, initialised and given a memory
+// manager, and the receipt call through the tables.
+#pragma once
+
+#include <string>
+
+#include "HostMemory.h"
+#include "HostValues.h"
+#include "V8Host.h"
+
+inline V8Library& Library() {
+    static V8Library library(DefaultLibraryPath());
+    return library;
+}
+
+struct HostedObject {
+    HostMemory memory;
+    V8Object object{Library(), u"TMyClass"};
+    v8long processCheck = -1;
+
+    HostedObject() {
+        object.Init(nullptr);
+        object.SetMemManager(memory.Manager());
+        processCheck = object.FindMethod(u"ProcessCheck");
+    }
+    ~HostedObject() { object.Done(); }
+
+    // One receipt on the register, as the host makes it; the document number,
+    // or -1 when the call failed.
+    int32_t ProcessCheck(int32_t registerNumber) {
+        V8Variant params[7] = {HostInt(registerNumber)};
+        V8Variant ret{};
+        bool ok = object.CallAsFunc(processCheck, &ret, params, 7);
+        int32_t document = ok && V8TypeOf(params[3]) == VTYPE_I4 ? params[3].lVal : -1;
+        memory.Release(ret);
+        for (V8Variant& p : params) memory.Release(p);
+        return document;
+    }
+};
+
+// Makes a folder beside the program the process's APPDATA, so the state files
+// go to the disk that the build is on, and returns it; the state folder of the
+// driver lies under it.
+std::string UseBenchFolder();
+// The driver's state folder under it, with the system's separators.
+std::string StateFolder();

@@ -1,0 +1,57 @@
+// A receipt through the host and the tables against the floor of any durable
+// store: the same bytes written to a temporary file, flushed and renamed over
+// the state file, done directly. A rename is on the disk only once its folder
+// is flushed too, so that is part of the floor; the floor without it is shown
+// beside.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Hosted.h"
+
+namespace {
+
+constexpr int32_t kRegister = 1;
+
+void ProcessCheckThroughTables(benchmark::State& state) {
+    HostedObject hosted;
+    if (!hosted.object.Created()) return state.SkipWithError(Library().Error().c_str());
+    for (auto _ : state)
+        if (hosted.ProcessCheck(kRegister) < 0) return state.SkipWithError("ProcessCheck failed");
+}
+BENCHMARK(ProcessCheckThroughTables);
+
+bool Replace(const std::string& path, const std::string& bytes, bool syncFolder) {
+    std::string temporary = path + ".tmp";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+              fsync(fd) == 0;
+    ok = close(fd) == 0 && ok && rename(temporary.c_str(), path.c_str()) == 0;
+    if (ok && syncFolder) {
+        int folder = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
+        ok = folder >= 0 && fsync(folder) == 0 && close(folder) == 0;
+    }
+    return ok;
+}
+
+void Floor(benchmark::State& state, bool syncFolder) {
+    // The state file's bytes as a receipt leaves them, written beside it.
+    HostedObject hosted;
+    if (hosted.ProcessCheck(kRegister) < 0) return state.SkipWithError("ProcessCheck failed");
+    std::string folder = StateFolder();
+    std::ostringstream bytes;
+    bytes << std::ifstream(folder + "/Vestrel_" + std::to_string(kRegister) + ".txt").rdbuf();
+    const std::string content = bytes.str();
+    std::string path = folder + "/Floor_" + std::to_string(kRegister) + ".txt";
+    for (auto _ : state)
+        if (!Replace(path, content, syncFolder)) return state.SkipWithError("write refused");
+}
+BENCHMARK_CAPTURE(Floor, durable, true);
+BENCHMARK_CAPTURE(Floor, folder_not_flushed, false);
+
+}  // namespace
