@@ -3,7 +3,8 @@
 // functions would do for a receipt (read two keys, write one, flush the
 // file), which is what the store replaced; the other is the floor of a
 // durable store: the same bytes to a temporary file, flushed, moved over the
-// state file. Rounds alternate the three; each one's median is taken.
+// state file. Rounds alternate them; each one's median is taken. The store's
+// own steps beyond the floor, its lock and its read, are timed beside.
 // Usage: vestrel_wine_bench [receipts per round]
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "Hosted.h"
@@ -74,19 +76,30 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string folder = StateFolder() + "\\";
+    auto path = [&](const char* stem, const char* extension) {
+        return folder + stem + std::to_string(kRegister) + extension;
+    };
+    std::u16string state = Utf8ToUtf16(path("Vestrel_", ".txt"));
+    std::u16string lock = Utf8ToUtf16(path("Vestrel_", ".lock"));
+    std::wstring profile = Wide(path("Profile_", ".txt"));
+    std::wstring floor = Wide(path("Floor_", ".txt"));
     std::string bytes;
-    PlatformReadFile(Utf8ToUtf16(folder + "Vestrel_" + std::to_string(kRegister) + ".txt"), bytes);
-    std::wstring profile = Wide(folder + "Profile_" + std::to_string(kRegister) + ".txt");
-    std::wstring floor = Wide(folder + "Floor_" + std::to_string(kRegister) + ".txt");
+    PlatformReadFile(state, bytes);
 
     Measured measured[] = {
         {"ProcessCheck through the tables", [&] { return hosted.ProcessCheck(kRegister) > 0; }, {}},
         {"profile functions (2 reads, 1 write, flush)", [&] { return ProfileReceipt(profile); }, {}},
         {"floor (temporary file, flush, move)", [&] { return DurableReplace(floor, bytes); }, {}},
+        {"  the store's lock alone", [&] { return PlatformFileLock(lock).Held(); }, {}},
+        {"  the store's read alone", [&] {
+             std::string content;
+             return PlatformReadFile(state, content) == PlatformRead::Done;
+         }, {}},
     };
+    const int kinds = static_cast<int>(std::size(measured));
     for (int round = 0; round < kRounds; ++round) {
-        for (int k = 0; k < 3; ++k) {
-            Measured& m = measured[(round + k) % 3];
+        for (int k = 0; k < kinds; ++k) {
+            Measured& m = measured[(round + k) % kinds];
             auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < perRound; ++i)
                 if (!m.once()) {
