@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int32_t kRegister = 1;
-constexpr int kRounds = 7;
+constexpr int kRounds = 25;
 
 std::wstring Wide(const std::string& utf8) {
     std::u16string text = Utf8ToUtf16(utf8);
@@ -68,7 +68,7 @@ struct Measured {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int perRound = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int perRound = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
     std::printf("State files under %s\n", UseBenchFolder().c_str());
     HostedObject hosted;
     if (!hosted.object.Created() || hosted.ProcessCheck(kRegister) < 0) {
