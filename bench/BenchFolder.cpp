@@ -1,22 +1,13 @@
-#include <cstdlib>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 #include "Hosted.h"
+#include "HostEnvironment.h"
 #include "platform.h"
 #include "unicode.h"
 
 std::string UseBenchFolder() {
     std::string folder = ProgramDirectory() + "bench-data";
-    PlatformCreateFolder(Utf8ToUtf16(folder));
-#if defined(_WIN32)
     std::u16string wide = Utf8ToUtf16(folder);
-    SetEnvironmentVariableW(L"APPDATA", reinterpret_cast<const wchar_t*>(wide.c_str()));
-#else
-    setenv("APPDATA", folder.c_str(), 1);
-#endif
+    PlatformCreateFolder(wide);
+    SetAppData(&wide);
     return folder;
 }
 

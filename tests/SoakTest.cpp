@@ -3,13 +3,8 @@
 // takes from the host must come back, and LeakSanitizer watches its own heap.
 #include <cstdlib>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
+#include "TempProfile.h"
 #include "TestSession.h"
-#include "platform.h"
-#include "unicode.h"
 
 namespace {
 
@@ -18,21 +13,8 @@ int Cycles() {
     return text ? std::atoi(text) : 10000;
 }
 
-// State files beside the test program, away from the user's profile. Wine
-// sets APPDATA itself, so the test's environment cannot: set it here.
-void UseOwnAppData() {
-    std::string folder = ProgramDirectory() + "soak-appdata";
-    PlatformCreateFolder(Utf8ToUtf16(folder));
-#if defined(_WIN32)
-    std::u16string wide = Utf8ToUtf16(folder);
-    SetEnvironmentVariableW(L"APPDATA", reinterpret_cast<const wchar_t*>(wide.c_str()));
-#else
-    setenv("APPDATA", folder.c_str(), 1);
-#endif
-}
-
 TEST(Soak, EveryMethodInManyLifecycles) {
-    UseOwnAppData();
+    TempProfile profile;
     const int cycles = Cycles();
     for (int cycle = 0; cycle < cycles && !HasFailure(); ++cycle) {
         TestSession session;

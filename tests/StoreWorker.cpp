@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "HostValues.h"
-#include "TempProfile.h"
+#include "HostEnvironment.h"
 #include "TestSession.h"
 #include "unicode.h"
 
@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: store_worker APPDATA REGISTER COUNT\n");
         return 2;
     }
-    std::filesystem::path appData(Utf8ToUtf16(argv[1]));
-    SetAppData(appData);
+    std::u16string appData = Utf8ToUtf16(argv[1]);
+    SetAppData(&appData);
     int32_t number = std::atoi(argv[2]);
     long count = std::atol(argv[3]);
 

@@ -1,6 +1,5 @@
 #include "TempProfile.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include "HostEnvironment.h"
 #include "V8Host.h"
 #include "platform.h"
 #include "unicode.h"
@@ -26,22 +26,7 @@ unsigned long ProcessId() {
 #endif
 }
 
-void SetVariable(const std::u16string* value) {
-#if defined(_WIN32)
-    SetEnvironmentVariableW(L"APPDATA",
-                            value ? reinterpret_cast<const wchar_t*>(value->c_str()) : nullptr);
-#else
-    if (value) setenv("APPDATA", Utf16ToUtf8(*value).c_str(), 1);
-    else unsetenv("APPDATA");
-#endif
-}
-
 }  // namespace
-
-void SetAppData(const fs::path& folder) {
-    std::u16string value = folder.u16string();
-    SetVariable(&value);
-}
 
 std::optional<std::string> ReadBytes(const fs::path& file) {
     std::error_code error;
@@ -69,11 +54,12 @@ TempProfile::TempProfile() {
     // An unset variable and an empty one read alike to the library.
     std::u16string old = PlatformGetEnv(u"APPDATA");
     if (!old.empty()) saved_ = old;
-    SetAppData(appData_);
+    std::u16string folder = appData_.u16string();
+    SetAppData(&folder);
 }
 
 TempProfile::~TempProfile() {
-    SetVariable(saved_ ? &*saved_ : nullptr);
+    SetAppData(saved_ ? &*saved_ : nullptr);
     std::error_code error;
     fs::remove_all(appData_, error);
     // The folder of all profiles too, once no other program uses it.

@@ -1,8 +1,6 @@
 // A state folder of the test's own. While a TempProfile lives, APPDATA of this
 // process points at a fresh folder under the build directory, so the library's
-// files land there and nowhere else; the folder goes with the object. The
-// variable is set from inside the process: wine gives a Windows program its own
-// APPDATA whatever the Unix environment holds.
+// files land there and nowhere else; the folder goes with the object.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-// Sets APPDATA of this process, for the library and the programs it starts.
-void SetAppData(const std::filesystem::path& folder);
 
 // The file's bytes; nothing when it cannot be read (missing, a folder).
 std::optional<std::string> ReadBytes(const std::filesystem::path& file);
