@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: store_worker APPDATA REGISTER COUNT\n");
         return 2;
     }
-    std::u16string appData = Utf8ToUtf16(argv[1]);
-    SetAppData(&appData);
+    std::filesystem::path appData(Utf8ToUtf16(argv[1]));
+    std::u16string folder = appData.u16string();
+    SetAppData(&folder);
     int32_t number = std::atoi(argv[2]);
     long count = std::atol(argv[3]);
 
