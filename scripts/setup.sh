@@ -6,7 +6,7 @@ set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
-pkgs=(cmake ninja-build g++ make zip unzip python3
+pkgs=(cmake ninja-build g++ make zip unzip python3 procps
       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
       wine wine64 wine32:i386
       googletest libgtest-dev libbenchmark-dev
