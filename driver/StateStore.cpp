@@ -11,6 +11,18 @@ constexpr std::string_view kSection = "MAIN";
 // What the profile functions' 2048-character buffer leaves of a value.
 constexpr size_t kValueLimit = 2047;
 
+// A stored hexadecimal value has at most eight digits, leading zeros counted.
+bool OverlongHex(std::u16string_view text) {
+    size_t i = text.find_first_not_of(u' ');
+    if (i == text.npos) return false;
+    if (text[i] == u'-' || text[i] == u'+') ++i;
+    text.remove_prefix(i);
+    size_t prefix = 0;
+    if (text.starts_with(u"0x") || text.starts_with(u"0X")) prefix = 2;
+    else if (text.starts_with(u"$") || text.starts_with(u"x") || text.starts_with(u"X")) prefix = 1;
+    return prefix > 0 && text.size() - prefix > 8;
+}
+
 // Vestrel_<n>.txt locks as Vestrel_<n>.lock.
 std::u16string LockPathOf(std::u16string_view path) {
     if (path.ends_with(u".txt")) path.remove_suffix(4);
@@ -40,7 +52,7 @@ int32_t StateFile::ReadInteger(std::string_view key, int32_t defaultValue) const
     if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
         text = u'$' + text.substr(2);
     int32_t value = 0;
-    return V8TryStrToInt(text, value) ? value : defaultValue;
+    return !OverlongHex(text) && V8TryStrToInt(text, value) ? value : defaultValue;
 }
 
 void StateFile::WriteInteger(std::string_view key, int32_t value) {
@@ -59,7 +71,7 @@ void StateFile::CreateIfMissing(const std::u16string& path) {
     if (PlatformFileExists(path)) return;
     state.WriteInteger(state_key::kShift, 0);
     state.WriteInteger(state_key::kDocument, 0);
-    state.WriteInteger(state_key::kStatus, 1);
+    state.WriteInteger(state_key::kStatus, shift_status::kClosed);
     state.Save();
 }
 
