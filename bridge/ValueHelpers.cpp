@@ -38,7 +38,7 @@ bool TV8UserObject::V8Fill(PV8Variant V, uint32_t type, const void* data, uint32
     V->vt = type;
     auto* block = static_cast<char*>(V8Alloc(bytes + zeroBytes));
     if (block == nullptr) return false;
-    std::memcpy(block, data, bytes);
+    if (bytes > 0) std::memcpy(block, data, bytes);  // an empty view may have no data
     std::memset(block + bytes, 0, zeroBytes);
     V->pstrVal = block;
     V->strLen = length;
@@ -121,7 +121,7 @@ bool TV8UserObject::V8SetBlob(PV8Variant V, const void* Value, int32_t Length) {
 WCHAR_T* TV8UserObject::V8AllocWideString(std::u16string_view W) {
     auto* block = static_cast<WCHAR_T*>(V8Alloc(static_cast<uint32_t>(2 * W.size() + 2)));
     if (block == nullptr) return nullptr;
-    std::memcpy(block, W.data(), 2 * W.size());
+    if (!W.empty()) std::memcpy(block, W.data(), 2 * W.size());
     block[W.size()] = 0;
     return block;
 }

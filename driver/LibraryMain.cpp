@@ -5,12 +5,13 @@ namespace {
 
 struct Library {
     Library() {
-        V8BridgeLoad();
+        // Nothing may leave a constructor that runs while the host loads us.
         try {
+            V8BridgeLoad();
             RegisterVestrel(*V8ClassList());
         } catch (...) {
             // A half-registered class would offer methods it lacks: offer none.
-            *V8ClassList() = TClassRegList();
+            if (TClassRegList* list = V8ClassList()) *list = TClassRegList();
         }
     }
     ~Library() { V8BridgeUnload(); }

@@ -87,6 +87,8 @@ std::vector<SetterCase> SetterCases() {
          std::string("abc", 4)},
         {"String empty", [](O& o, V& v) { return o.V8SetString(&v, ""); }, Sized(VTYPE_PSTR, 0),
          std::string(1, '\0')},
+        {"String of no data", [](O& o, V& v) { return o.V8SetString(&v, std::string_view{}); },
+         Sized(VTYPE_PSTR, 0), std::string(1, '\0')},
         {"String bytes unchanged", [](O& o, V& v) { return o.V8SetString(&v, "\xCA\xCA\xD2"); },
          Sized(VTYPE_PSTR, 3), std::string("\xCA\xCA\xD2", 4)},
         {"String up to a zero byte",
@@ -282,7 +284,8 @@ TEST_F(ValueHelpers, RefusedCopyHasNoData) {
 }
 
 TEST_F(ValueHelpers, AllocWideStringGivesAHostBlock) {
-    for (std::u16string_view text : {std::u16string_view(u"TVestrel"), std::u16string_view(u"")}) {
+    for (std::u16string_view text : {std::u16string_view(u"TVestrel"), std::u16string_view(u""),
+                                   std::u16string_view{}}) {
         WCHAR_T* block = object.V8AllocWideString(text);
         ASSERT_TRUE(memory.Owns(block));
         EXPECT_EQ(memory.BlockSize(block), 2 * text.size() + 2);
