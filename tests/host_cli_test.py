@@ -184,6 +184,7 @@ class Failures(unittest.TestCase):
             (["--verbose", "methods"], 2, "unknown option --verbose"),
             (["--npp", "one", "demo"], 2, '--npp needs a 32-bit integer, not "one"'),
             (["methods", "--lib"], 2, "--lib needs a value"),
+            (["--lib", "", "methods"], 2, "--lib needs a path"),
         ]
         if WINDOWS:
             cases.append((["call", "SetParameter", "str:日本"], 2, "Windows-1251 lacks"))

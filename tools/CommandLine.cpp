@@ -45,6 +45,7 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
             options.json = true;
         } else if (arg == "--lib") {
             options.library = ValueOf(args, i);
+            if (options.library.empty()) throw UsageError("--lib needs a path");
         } else if (arg == "--npp") {
             int32_t npp = 0;
             if (!ParseInt32(ValueOf(args, i), npp))
