@@ -186,7 +186,8 @@ bool V8_CALL OpCallAsProc(void* self, v8long num, V8Variant* params, v8long coun
         TV8UserObject* object = V8ObjectOf(self);
         if (!method->IsFunction)
             return (object->*method->ExecuteProc)(params, static_cast<int32_t>(count));
-        // A function called as a statement: its value goes back to the host.
+        // A function called as a statement: its value is dropped, and a block
+        // in it goes back to the host.
         V8Variant scratch{};
         bool result = false;
         try {

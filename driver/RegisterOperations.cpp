@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int32_t kNoShiftOpen = 1;
-constexpr int32_t kShiftOpen = 2;
-
 // Counters run from 1 to 9999, then start again at 1.
 int32_t NextCounter(int32_t value) { return value >= 9999 ? 1 : value + 1; }
 
@@ -53,7 +50,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kShift, shift);
     state.WriteInteger(state_key::kDocument, document);
-    state.WriteInteger(state_key::kStatus, kShiftOpen);
+    state.WriteInteger(state_key::kStatus, shift_status::kOpen);
     state.Save();
 
     V8SetString(&Params[2], fixed_text::kShiftOpenedDocument);
@@ -68,7 +65,7 @@ bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);
-    state.WriteInteger(state_key::kStatus, kNoShiftOpen);
+    state.WriteInteger(state_key::kStatus, shift_status::kClosed);
     state.Save();
 
     V8SetString(&Params[2], fixed_text::kShiftClosedDocument);
@@ -90,7 +87,7 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Read);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = state.ReadInteger(state_key::kDocument, 0);
-    int32_t status = state.ReadInteger(state_key::kStatus, kNoShiftOpen);
+    int32_t status = state.ReadInteger(state_key::kStatus, shift_status::kClosed);
 
     V8SetInt(&Params[1], document);
     V8SetInt(&Params[2], shift);

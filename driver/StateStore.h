@@ -17,6 +17,12 @@ inline constexpr std::string_view kDocument = "CurrentCheck";
 inline constexpr std::string_view kStatus = "Status";
 }  // namespace state_key
 
+// The values of Status.
+namespace shift_status {
+inline constexpr int32_t kClosed = 1;
+inline constexpr int32_t kOpen = 2;
+}  // namespace shift_status
+
 class StateFile {
 public:
     enum class Access { Read, Update };

@@ -89,3 +89,8 @@ v8long V8Object::Destroy() {
     return library_.DestroyObject(&interface_);
 }
 
+TV8AddInDefBase* HostConnection() {
+    static TV8AddInDefBaseTable table{};
+    static TV8AddInDefBase connection{&table};
+    return &connection;
+}

@@ -11,6 +11,9 @@
 std::string DefaultLibraryPath();
 std::string ProgramDirectory();
 
+// A stand-in for the platform's connection: the library only keeps it.
+TV8AddInDefBase* HostConnection();
+
 class V8Library {
 public:
     explicit V8Library(const std::string& path);

@@ -6,14 +6,12 @@ set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
-pkgs=(cmake ninja-build g++ make zip unzip python3 procps
+pkgs=(cmake ninja-build g++ python3 procps
       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
       wine wine64 wine32:i386
       googletest libgtest-dev libbenchmark-dev
       clang libclang-rt-14-dev valgrind locales)
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
-
-if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf8$'; then need+=(locales); fi
 
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive

@@ -110,7 +110,7 @@ TEST(Dispatch, VirtualOperationsSeeWhatTheHostPassed) {
     ProbeSession s;
     Probe& probe = s.probe();
     EXPECT_EQ(probe.ClassReg->NatApiClassName, u"Probe");
-    EXPECT_EQ(probe.V8, TestConnection());
+    EXPECT_EQ(probe.V8, HostConnection());
     EXPECT_EQ(probe.V8MM, s.memory.Manager());
     EXPECT_EQ(s.object.GetInfo(), 1234);
     s.object.SetLocale(u"ru_RU");
@@ -134,7 +134,7 @@ TEST(Dispatch, TheDriverKeepsTheLocale) {
 TEST(Dispatch, AnErrorBecomesTheFailureResult) {
     ProbeSession s;
     s.probe().throwing = true;
-    EXPECT_FALSE(s.object.Init(TestConnection()));
+    EXPECT_FALSE(s.object.Init(HostConnection()));
     EXPECT_FALSE(s.object.SetMemManager(s.memory.Manager()));
     EXPECT_EQ(s.object.GetInfo(), 0);
     s.object.SetLocale(u"ru_RU");

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     V8Library library(DefaultLibraryPath());
     HostMemory memory;
     V8Object object(library, u"TMyClass");
-    if (!object.Created() || !object.Init(TestConnection()) ||
+    if (!object.Created() || !object.Init(HostConnection()) ||
         !object.SetMemManager(memory.Manager())) {
         std::fprintf(stderr, "no driver object: %s\n", library.Error().c_str());
         return 3;

@@ -49,7 +49,10 @@ TempProfile::TempProfile() {
     appData_ = root / (std::to_string(ProcessId()) + "-" + std::to_string(++count));
     std::error_code error;
     fs::remove_all(appData_, error);
-    fs::create_directories(appData_, error);
+    // Another program may remove the empty folder of profiles just as this one
+    // makes its own in it: try again then.
+    for (int tries = 0; tries < 5 && !fs::is_directory(appData_, error); ++tries)
+        fs::create_directories(appData_, error);
 
     // An unset variable and an empty one read alike to the library.
     std::u16string old = PlatformGetEnv(u"APPDATA");

@@ -86,19 +86,13 @@ CallResult::~CallResult() {
     for (V8Variant& p : params) memory->Release(p);
 }
 
-TV8AddInDefBase* TestConnection() {
-    static TV8AddInDefBaseTable table{};
-    static TV8AddInDefBase connection{&table};
-    return &connection;
-}
-
 TestSession::TestSession(Memory given) : TestSession(TestLibrary(), u"TMyClass", given) {}
 
 TestSession::TestSession(V8Library& library, const WCHAR_T* className, Memory given)
     : object(library, className) {
     EXPECT_TRUE(object.Created());
     if (!object.Created()) return;
-    EXPECT_TRUE(object.Init(TestConnection()));
+    EXPECT_TRUE(object.Init(HostConnection()));
     if (given == Memory::Given) {
         EXPECT_TRUE(object.SetMemManager(memory.Manager()));
     }

@@ -14,9 +14,6 @@
 // The library beside the test program, loaded once for the whole program.
 V8Library& TestLibrary();
 
-// A stand-in for the platform's connection: the library only keeps it.
-TV8AddInDefBase* TestConnection();
-
 // A variant of no text type whose every byte shows whether it was written.
 V8Variant Sentinel();
 bool SameBytes(const V8Variant& a, const V8Variant& b);

@@ -7,10 +7,6 @@
 #include "HostValues.h"
 
 namespace {
-// The platform's connection: the library only keeps it.
-TV8AddInDefBaseTable connectionTable{};
-TV8AddInDefBase connection{&connectionTable};
-
 const char16_t kClassName[] = u"TMyClass";
 }  // namespace
 
@@ -18,7 +14,7 @@ DriverSession::DriverSession(const std::string& libraryPath)
     : library_(libraryPath), object_(library_, kClassName) {
     if (!library_.Loaded()) throw HostError(library_.Error());
     if (!object_.Created()) throw HostError(libraryPath + " makes no TMyClass object");
-    if (!object_.Init(&connection) || !object_.SetMemManager(memory_.Manager()))
+    if (!object_.Init(HostConnection()) || !object_.SetMemManager(memory_.Manager()))
         throw HostError("the TMyClass object refused to start");
     WCHAR_T* extension = nullptr;
     if (object_.RegisterExtensionAs(&extension)) memory_.Free(extension);
@@ -88,7 +84,8 @@ CallRecord DriverSession::Call(const MethodInfo& method, const std::vector<Argum
     CallRecord record{method, Show(result), {}, {}};
     for (size_t i = 0; i < count; ++i) {
         record.params.push_back(Show(params[i]));
-        // Host memory never hands out an address twice, so every write shows.
+        // Host memory never hands out an address twice, so every text or block
+        // written shows; a number written equal to the one given does not.
         record.written.push_back(std::memcmp(&params[i], &passed[i], sizeof(V8Variant)) != 0);
         memory_.Release(params[i]);
     }
