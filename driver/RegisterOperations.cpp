@@ -1,6 +1,7 @@
 // Open, the shift and receipt operations, and where their state files live.
 #include "../platform/platform.h"
 #include "FixedTexts.h"
+#include "RegisterFiles.h"
 #include "StateStore.h"
 #include "Vestrel.h"
 
@@ -19,17 +20,8 @@ std::u16string DecimalText(int32_t number) {
 }  // namespace
 
 std::u16string TMyClass::GetFileName(std::u16string_view Idn) {
-    if (FilePath.empty()) {
-        std::u16string folder = PlatformAppDataFolder();
-        for (std::u16string_view name : {u"1C", u"1cv8", u"Vestrel"}) {
-            folder += kPathSeparator;
-            folder += name;
-            // A folder that cannot be made shows up as a refused write later.
-            if (!PlatformFolderExists(folder)) PlatformCreateFolder(folder);
-        }
-        FilePath = folder;
-    }
-    return FilePath + kPathSeparator + u"Vestrel_" + std::u16string(Idn) + u".txt";
+    if (FilePath.empty()) FilePath = RegisterFolder();
+    return RegisterFilePath(FilePath, Idn, u"txt");
 }
 
 std::u16string TMyClass::StateFileOf(const V8Variant& number) {

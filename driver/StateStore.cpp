@@ -1,7 +1,5 @@
 #include "StateStore.h"
 
-#include <stdexcept>
-
 #include "../bridge/v8napi.h"
 #include "../platform/unicode.h"
 
@@ -76,5 +74,5 @@ void StateFile::CreateIfMissing(const std::u16string& path) {
 }
 
 void StateFile::Refused() const {
-    throw std::runtime_error("Unable to write to " + Utf16ToUtf8(path_));
+    throw StateRefused("Unable to write to " + Utf16ToUtf8(path_));
 }

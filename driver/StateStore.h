@@ -5,11 +5,17 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "../platform/platform.h"
 #include "IniFile.h"
+
+// The register's state cannot be kept: the call fails, with this as its reason.
+struct StateRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 namespace state_key {
 inline constexpr std::string_view kShift = "CurrentSmena";
@@ -36,7 +42,7 @@ public:
     int32_t ReadInteger(std::string_view key, int32_t defaultValue) const;
     void WriteInteger(std::string_view key, int32_t value);
     // Puts the new content in place and ends the access. Throws
-    // std::runtime_error "Unable to write to <path>" when the system refuses;
+    // StateRefused "Unable to write to <path>" when the system refuses;
     // the file is then as it was.
     void Save();
 

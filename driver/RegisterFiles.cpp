@@ -1,0 +1,24 @@
+#include "RegisterFiles.h"
+
+#include "../platform/platform.h"
+
+std::u16string RegisterFolder() {
+    std::u16string folder = PlatformAppDataFolder();
+    for (std::u16string_view name : {u"1C", u"1cv8", u"Vestrel"}) {
+        folder += kPathSeparator;
+        folder += name;
+        if (!PlatformFolderExists(folder)) PlatformCreateFolder(folder);
+    }
+    return folder;
+}
+
+std::u16string RegisterFilePath(std::u16string_view folder, std::u16string_view number,
+                                std::u16string_view extension) {
+    std::u16string path(folder);
+    path += kPathSeparator;
+    path += u"Vestrel_";
+    path += number;
+    path += u'.';
+    path += extension;
+    return path;
+}

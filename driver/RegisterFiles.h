@@ -1,0 +1,14 @@
+// Where a register's files live, for the library and vestrel-host alike:
+// <application data>/1C/1cv8/Vestrel/Vestrel_<n>.<extension>.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The folder, made where missing. One that cannot be made shows up later, as
+// a refused write.
+std::u16string RegisterFolder();
+
+// `number` is the register's number as decimal text; `extension` without its dot.
+std::u16string RegisterFilePath(std::u16string_view folder, std::u16string_view number,
+                                std::u16string_view extension);
