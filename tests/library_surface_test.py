@@ -5,8 +5,9 @@ it in dist/debug/ that resolves the exports to their source lines; the
 library's size bound and, for a DLL, its version resource; and the shipped tool,
 run from dist/, loading the library beside it.
 
-Usage: library_surface_test.py LIBRARY TOOL OBJDUMP NM ADDR2LINE [RUNNER...]
-LIBRARY and TOOL are the files in dist/; RUNNER is what a Windows program is
+Usage: library_surface_test.py LIBRARY TOOL BUILT_LIBRARY BUILT_TOOL OBJDUMP NM ADDR2LINE [RUNNER...]
+LIBRARY and TOOL are the files in dist/, BUILT_LIBRARY and BUILT_TOOL those of
+the build folder that the other tests run; RUNNER is what a Windows program is
 started through (wine).
 """
 import os
@@ -18,8 +19,8 @@ import tempfile
 import unittest
 import zlib
 
-LIBRARY, TOOL, OBJDUMP, NM, ADDR2LINE = sys.argv[1:6]
-RUNNER = sys.argv[6:]
+LIBRARY, TOOL, BUILT_LIBRARY, BUILT_TOOL, OBJDUMP, NM, ADDR2LINE = sys.argv[1:8]
+RUNNER = sys.argv[8:]
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXPORTS = ["DestroyObject", "GetClassNames", "GetClassObject", "SetPlatformCapabilities"]
 # Present on every Windows, whatever else is installed.
@@ -142,6 +143,13 @@ class ShippedFiles(unittest.TestCase):
                     stdin=subprocess.DEVNULL, timeout=120).returncode
                 out.seek(0)
                 cls.version_output = out.read().decode("utf-8")
+
+    def test_build_folder_holds_the_very_files_shipped(self):
+        # So that every other test runs what ships.
+        for shipped, built in [(LIBRARY, BUILT_LIBRARY), (TOOL, BUILT_TOOL)]:
+            with self.subTest(file=os.path.basename(shipped)):
+                with open(shipped, "rb") as a, open(built, "rb") as b:
+                    self.assertTrue(a.read() == b.read(), f"{built} differs from {shipped}")
 
     def test_carry_no_debug_sections_but_a_link_to_their_debug_file(self):
         for shipped in SHIPPED:
