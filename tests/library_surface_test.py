@@ -172,16 +172,16 @@ class ShippedFiles(unittest.TestCase):
         names = sorted(addresses)
         lines = run(ADDR2LINE, "-f", "-e", debug_file(LIBRARY),
                     *[hex(addresses[name]) for name in names]).splitlines()
-        with open(os.path.join(SOURCE_DIR, "bridge", "Exports.cpp"), encoding="utf-8") as source:
+        source_file = os.path.join(SOURCE_DIR, "bridge", "Exports.cpp")
+        with open(source_file, encoding="utf-8") as source:
             exports_source = source.read().splitlines()
         for name, function, place in zip(names, lines[0::2], lines[1::2]):
             with self.subTest(export=name):
                 self.assertEqual(function, name)
                 path, line = place.rsplit(":", 1)
-                self.assertEqual(os.path.realpath(path),
-                                 os.path.realpath(os.path.join(SOURCE_DIR, "bridge", "Exports.cpp")))
+                self.assertEqual(os.path.realpath(path), os.path.realpath(source_file))
                 # The line lies in the function's own definition.
-                first = next(i for i, text in enumerate(exports_source, 1) 
+                first = next(i for i, text in enumerate(exports_source, 1)
                              if text.startswith("V8_EXPORT") and f" {name}(" in text)
                 last = next(i for i in range(first, len(exports_source) + 1)
                             if exports_source[i - 1] == "}" or
