@@ -21,6 +21,7 @@ const char kUsage[] =
     "  --npp N     the register's ordinal number, set with SetParameter first\n"
     "              (demo: the register it works on, 1 if not given)\n"
     "  --json      JSON output, for scripts\n"
+    "  --version   the versions of this program and of the add-in it loads\n"
     "  --help      this text\n"
     "\n"
     "Exit status: 0 done, 1 the library or a call failed, 2 a bad command line.\n";
@@ -41,6 +42,8 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--lib") {
@@ -57,7 +60,7 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
             positional.push_back(arg);
         }
     }
-    if (options.help) return options;
+    if (options.help || options.version) return options;
     if (positional.empty()) throw UsageError("no command; try --help");
 
     options.command = positional.front();

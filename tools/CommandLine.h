@@ -11,6 +11,7 @@ struct HostOptions {
     std::optional<int32_t> npp;    // set with SetParameter before the call
     bool json = false;
     bool help = false;
+    bool version = false;          // the tool's and the library's version
     std::string command;           // demo, methods or call
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };

@@ -46,6 +46,11 @@ void Demo(DriverSession& session, const HostOptions& options, const std::string&
         out += "\n" + CallText(CallTyped(session, step.method, step.args));
 }
 
+void AddinVersion(DriverSession& session, const std::string& library, std::string& out) {
+    CallRecord call = session.Call(session.Find("GetVersion"), {});
+    out += "add-in " + call.result.text + ": " + library + "\n";
+}
+
 int Fail(const char* message, int status) {
     WriteText(stderr, "vestrel-host: " + std::string(message) + "\n");
     return status;
@@ -63,9 +68,12 @@ int RunHost(const std::vector<std::string>& args) {
             WriteText(stdout, kUsage);
             return 0;
         }
+        if (options.version) out = "vestrel-host " VESTREL_VERSION "\n";
         std::string library = options.library.empty() ? DefaultLibraryPath() : options.library;
         DriverSession session(library);
-        if (options.command == "methods")
+        if (options.version)
+            AddinVersion(session, library, out);
+        else if (options.command == "methods")
             out = json ? MethodsJson(session.Methods()) : MethodsText(session.Methods());
         else if (options.command == "call")
             Call(session, options, out);
