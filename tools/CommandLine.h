@@ -11,7 +11,8 @@ struct HostOptions {
     std::optional<int32_t> npp;    // set with SetParameter before the call
     bool json = false;
     bool help = false;
-    std::string command;           // demo, methods or call
+    std::string htmlFile;          // of tape: the page to write
+    std::string command;           // demo, methods, call, journal, tape or check
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ArchiveCommands.h"
 #include "CommandLine.h"
 #include "Demo.h"
 #include "DriverSession.h"
@@ -62,6 +63,11 @@ int RunHost(const std::vector<std::string>& args) {
         if (options.help) {
             WriteText(stdout, kUsage);
             return 0;
+        }
+        if (IsArchiveCommand(options.command)) {
+            int status = RunArchiveCommand(options, out);
+            WriteText(stdout, out);
+            return status;
         }
         std::string library = options.library.empty() ? DefaultLibraryPath() : options.library;
         DriverSession session(library);
