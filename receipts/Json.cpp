@@ -62,7 +62,8 @@ private:
                 if (Take() != '"') throw JsonFault{};
                 std::string name = String();
                 if (!Skip(':')) throw JsonFault{};
-                value.members.emplace_back(std::move(name), Value(depth + 1));
+                value.names.push_back(std::move(name));
+                value.values.push_back(Value(depth + 1));
             } while (Skip(','));
             if (!Skip('}')) throw JsonFault{};
         } else if (c == '[') {
@@ -175,8 +176,8 @@ private:
 }  // namespace
 
 const JsonValue* JsonValue::Member(std::string_view name) const {
-    for (const auto& [key, value] : members)
-        if (key == name) return &value;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return &values[i];
     return nullptr;
 }
 

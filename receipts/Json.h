@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct JsonValue {
@@ -13,7 +12,9 @@ struct JsonValue {
     bool boolean = false;
     std::string text;  // a string's value, or a number as written
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;  // in the order written
+    // An object's members, in the order written: names[i] names values[i].
+    std::vector<std::string> names;
+    std::vector<JsonValue> values;
 
     // Null when this is no object or has no such member.
     const JsonValue* Member(std::string_view name) const;

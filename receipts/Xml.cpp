@@ -16,6 +16,9 @@ struct XmlFault {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Control characters other than white space are no XML character.
+bool IsForbidden(char c) { return static_cast<unsigned char>(c) < 0x20 && !IsSpace(c); }
+
 bool IsNameStart(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
@@ -34,6 +37,7 @@ public:
         if (Next("<?xml") && pos_ + 5 < text_.size() && IsSpace(text_[pos_ + 5])) {
             size_t end = text_.find("?>", pos_);
             if (end == std::string_view::npos) Fail("unterminated XML declaration");
+            CheckCharacters(pos_, end);
             pos_ = end + 2;
         }
         Misc(true);
@@ -54,6 +58,16 @@ private:
     void Expect(std::string_view s) {
         if (!Next(s)) Fail("expected \"" + std::string(s) + "\"");
         pos_ += s.size();
+    }
+
+    // A stretch read past without looking at it, checked for characters XML forbids.
+    void CheckCharacters(size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (IsForbidden(text_[i])) {
+                pos_ = i;
+                Fail("a control character");
+            }
+        }
     }
 
     void SkipSpaces() {
@@ -89,6 +103,7 @@ private:
         pos_ += 4;
         size_t end = text_.find("--", pos_);
         if (end == std::string_view::npos) Fail("unterminated comment");
+        CheckCharacters(pos_, end);
         pos_ = end;
         Expect("-->");
     }
@@ -102,28 +117,31 @@ private:
         size_t end = text_.find("?>", pos_);
         if (end == std::string_view::npos) Fail("unterminated processing instruction");
         if (end != pos_ && !IsSpace(Peek())) Fail("expected white space after the target");
+        CheckCharacters(pos_, end);
         pos_ = end + 2;
     }
 
-    // Skipped whole: brackets of an internal subset and quoted literals included.
+    // A name and an external identifier at most. One with declarations of its
+    // own is refused: the entities it could declare are not known here.
     void DocumentType() {
         pos_ += 9;
-        int brackets = 0;
-        while (!AtEnd()) {
-            char c = text_[pos_++];
-            if (c == '"' || c == '\'') {
-                size_t end = text_.find(c, pos_);
-                if (end == std::string_view::npos) break;
-                pos_ = end + 1;
-            } else if (c == '[') {
-                ++brackets;
-            } else if (c == ']') {
-                --brackets;
-            } else if (c == '>' && brackets <= 0) {
-                return;
-            }
+        if (AtEnd() || !IsSpace(Peek())) Fail("expected white space");
+        SkipSpaces();
+        Name();
+        SkipSpaces();
+        int literals = Next("SYSTEM") ? 1 : Next("PUBLIC") ? 2 : 0;
+        if (literals) pos_ += 6;
+        for (int i = 0; i < literals; ++i) {
+            SkipSpaces();
+            if (AtEnd() || (Peek() != '"' && Peek() != '\'')) Fail("expected a quoted literal");
+            size_t end = text_.find(Peek(), pos_ + 1);
+            if (end == std::string_view::npos) Fail("unterminated literal");
+            CheckCharacters(pos_ + 1, end);
+            pos_ = end + 1;
         }
-        Fail("unterminated document type declaration");
+        SkipSpaces();
+        if (!AtEnd() && Peek() == '[') Fail("a document type with declarations of its own");
+        Expect(">");
     }
 
     void Reference(std::string& out) {
@@ -174,6 +192,7 @@ private:
             char c = Peek();
             if (c == quote) break;
             if (c == '<') Fail("\"<\" in an attribute value");
+            if (IsForbidden(c)) Fail("a control character");
             if (c == '&') {
                 Reference(value);
                 continue;
@@ -235,6 +254,7 @@ private:
             } else if (Next("<![CDATA[")) {
                 size_t end = text_.find("]]>", pos_);
                 if (end == std::string_view::npos) Fail("unterminated CDATA section");
+                CheckCharacters(pos_, end);
                 pos_ = end + 3;
             } else if (Next("<?")) {
                 ProcessingInstruction();
@@ -244,6 +264,7 @@ private:
                 ignored.clear();
                 Reference(ignored);
             } else {
+                if (IsForbidden(Peek())) Fail("a control character");
                 ++pos_;
             }
         }
