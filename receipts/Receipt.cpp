@@ -119,8 +119,7 @@ void ReadLines(const XmlElement& parent, Receipt& receipt) {
 }
 
 void AddVat(const Position& position, Receipt& receipt) {
-    std::optional<int64_t> vat = position.vatAmount;
-    if (!vat && position.amount) vat = VatFromRate(position.vatRate, *position.amount);
+    std::optional<int64_t> vat = PositionVat(position);
     if (!vat || position.vatRate.empty()) return;
     for (VatTotal& total : receipt.vat) {
         if (total.rate == position.vatRate) {
@@ -182,6 +181,11 @@ std::optional<int64_t> VatFromRate(std::string_view rate, int64_t amount) {
     std::optional<int64_t> percent = RatePercent(rate);
     if (!percent) return std::nullopt;
     return DivideRounded(amount * *percent, 100 + *percent);
+}
+
+std::optional<int64_t> PositionVat(const Position& position) {
+    if (position.vatAmount || !position.amount) return position.vatAmount;
+    return VatFromRate(position.vatRate, *position.amount);
 }
 
 Receipt ReadReceipt(std::string_view xml) {

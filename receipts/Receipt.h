@@ -66,3 +66,6 @@ Receipt ReadReceipt(std::string_view xml);
 
 // The VAT a rate asks of an amount; empty for a rate not known here.
 std::optional<int64_t> VatFromRate(std::string_view rate, int64_t amount);
+
+// A position's VAT: as the document gives it, else as its rate asks.
+std::optional<int64_t> PositionVat(const Position& position);

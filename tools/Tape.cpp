@@ -65,8 +65,7 @@ void PositionLines(const Position& position, std::vector<std::string>& lines) {
     Columns(quantity + " x " + Money(position.price, position.priceText),
             "=" + Money(position.amount, position.amountText), lines, 2);
     if (!position.vatRate.empty()) {
-        std::optional<int64_t> vat = position.vatAmount;
-        if (!vat && position.amount) vat = VatFromRate(position.vatRate, *position.amount);
+        std::optional<int64_t> vat = PositionVat(position);
         Columns(VatLabel(position.vatRate), vat && *vat ? FormatMoney(*vat) : "", lines, 2);
     }
     for (const XmlAttribute& other : position.other)
