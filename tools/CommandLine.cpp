@@ -11,6 +11,9 @@ const char kUsage[] =
     "  demo                  a working day of a register: shift, receipts, status\n"
     "  methods               the driver's methods: number, names, parameters, return value\n"
     "  call METHOD [ARG...]  one call, by English or Russian name in any letter case\n"
+    "  journal               the register's archive: a row per document (--json: as stored)\n"
+    "  tape                  the archive as the register prints it (--html FILE: as a page)\n"
+    "  check                 every finding of the archive; exit status 1 when there is one\n"
     "\n"
     "Arguments of call, one per parameter; the parameters left out are empty:\n"
     "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
@@ -20,8 +23,10 @@ const char kUsage[] =
     "  --lib PATH  the add-in library (default: the one beside this program)\n"
     "  --npp N     the register's ordinal number, set with SetParameter first\n"
     "              (demo: the register it works on, 1 if not given)\n"
+    "              (journal, tape, check: the register to read, 1 if not given)\n"
     "  --json      JSON output, for scripts\n"
     "  --version   the versions of this program and of the add-in it loads\n"
+    "  --html FILE tape: write the tape to FILE as an HTML page\n"
     "  --help      this text\n"
     "\n"
     "Exit status: 0 done, 1 the library or a call failed, 2 a bad command line.\n";
@@ -49,6 +54,9 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--lib") {
             options.library = ValueOf(args, i);
             if (options.library.empty()) throw UsageError("--lib needs a path");
+        } else if (arg == "--html") {
+            options.htmlFile = ValueOf(args, i);
+            if (options.htmlFile.empty()) throw UsageError("--html needs a file");
         } else if (arg == "--npp") {
             int32_t npp = 0;
             if (!ParseInt32(ValueOf(args, i), npp))
@@ -67,12 +75,16 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
     options.operands.assign(positional.begin() + 1, positional.end());
     if (options.command == "call") {
         if (options.operands.empty()) throw UsageError("call needs a method name");
-    } else if (options.command == "demo" || options.command == "methods") {
+    } else if (options.command == "demo" || options.command == "methods" ||
+               options.command == "journal" || options.command == "tape" ||
+               options.command == "check") {
         if (!options.operands.empty())
             throw UsageError(options.command + " takes no operands, got \"" +
                              options.operands.front() + "\"");
     } else {
         throw UsageError("unknown command \"" + options.command + "\"; try --help");
     }
+    if (!options.htmlFile.empty() && options.command != "tape")
+        throw UsageError("--html is an option of tape");
     return options;
 }

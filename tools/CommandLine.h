@@ -12,7 +12,8 @@ struct HostOptions {
     bool json = false;
     bool help = false;
     bool version = false;          // the tool's and the library's version
-    std::string command;           // demo, methods or call
+    std::string htmlFile;          // of tape: the page to write
+    std::string command;           // demo, methods, call, journal, tape or check
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };
 

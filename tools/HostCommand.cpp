@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ArchiveCommands.h"
 #include "CommandLine.h"
 #include "Demo.h"
 #include "DriverSession.h"
@@ -67,6 +68,11 @@ int RunHost(const std::vector<std::string>& args) {
         if (options.help) {
             WriteText(stdout, kUsage);
             return 0;
+        }
+        if (!options.version && IsArchiveCommand(options.command)) {
+            int status = RunArchiveCommand(options, out);
+            WriteText(stdout, out);
+            return status;
         }
         if (options.version) out = "vestrel-host " VESTREL_VERSION "\n";
         std::string library = options.library.empty() ? DefaultLibraryPath() : options.library;
