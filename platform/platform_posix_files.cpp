@@ -37,7 +37,7 @@ bool SyncFolderOf(const std::string& path) {
 
 // Where a replacement puts the new content: the path itself, or the file a
 // link there leads to, so that a linked file stays one file. Empty when
-// anything but a regular file (or nothing) is there, or a link leads nowhere.
+// something other than a regular file is there, or a link leads nowhere.
 std::string ReplacedFile(const std::string& path, bool& exists) {
     struct stat info;
     exists = lstat(path.c_str(), &info) == 0;
@@ -98,8 +98,9 @@ bool PlatformFileExists(std::u16string_view path) {
 }
 
 PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
-    // Not blocking on a FIFO, which is then refused as anything not a file is.
-    int fd = open(Native(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Not blocking on a FIFO, nor taking a terminal: either is then refused, as
+    // anything not a file is.
+    int fd = open(Native(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? PlatformRead::Missing : PlatformRead::Failed;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
