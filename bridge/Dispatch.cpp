@@ -164,10 +164,12 @@ bool V8_CALL OpGetParamDefValue(void* self, v8long num, v8long param, V8Variant*
         TMethReg* method = MethodOf(self, num);
         if (method == nullptr || value == nullptr) return false;
         value->vt = VTYPE_EMPTY;
-        const TDefParamList& defaults = method->DefParams;
-        if (param >= 0 && param < defaults.ValueCount)
-            V8ObjectOf(self)->V8CopyVar(&defaults.Values[static_cast<size_t>(param)].Value,
-                                        value);
+        // The default registered for this parameter number, wherever it is in the list.
+        for (const auto& entry : method->DefParams.Values) {
+            if (entry.Num != param) continue;
+            V8ObjectOf(self)->V8CopyVar(&entry.Value, value);
+            break;
+        }
         return true;
     });
 }

@@ -58,10 +58,11 @@ public:
         return out;
     }
 
-    std::u16string Decode(size_t begin, size_t end) const {
+    // Nothing for UTF-8 that is not well-formed.
+    std::optional<std::u16string> Decode(size_t begin, size_t end) const {
         std::u16string text;
         if (encoding_ == Encoding::Utf8)
-            return Utf8ToUtf16(bytes_.substr(Offset(begin), Offset(end) - Offset(begin)));
+            return Utf8ToUtf16Strict(bytes_.substr(Offset(begin), Offset(end) - Offset(begin)));
         for (size_t i = begin; i < end; ++i) {
             char16_t unit = At(i);
             if (encoding_ == Encoding::Ansi) {

@@ -19,7 +19,8 @@ public:
     // zero character, one pair of matching quotes taken off. Nothing when the
     // section or the key is missing, or the key's line has no "=". Section and
     // key names are ASCII, matched ignoring letter case; the first matching
-    // section, and in it the first matching key, is the one read.
+    // section, and in it the first matching key, is the one read. Nothing too
+    // for a value of a UTF-8 file that is not well-formed UTF-8.
     std::optional<std::u16string> Read(std::string_view section, std::string_view key) const;
 
     // Sets the key to an ASCII value in the file's own encoding. The old value

@@ -6,7 +6,8 @@
 #include <string_view>
 
 // The folder, made where missing. One that cannot be made shows up later, as
-// a refused write.
+// a refused write. Throws StateRefused, making nothing, when no
+// application-data folder is known.
 std::u16string RegisterFolder();
 
 // `number` is the register's number as decimal text; `extension` without its dot.

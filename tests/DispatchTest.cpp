@@ -70,10 +70,11 @@ const char16_t kDefaultText[] = u"по умолчанию";
 void RegisterProbe(TClassRegList& classes) {
     TClassReg* cls = classes.RegisterClass(&Probe::Create, u"ProbeExtension", u"Probe");
     TDefParamList& defaults = cls->AddFunc(u"Text", u"Текст", &Probe::Text, 4)->DefParams;
-    defaults.AddInt(7, 1);
-    defaults.AddWString(kDefaultText, 2);
-    defaults.AddAString("ansi", 3);
+    // Out of order: a default is found by its parameter number, not its place.
     defaults.AddBool(true, 4);
+    defaults.AddWString(kDefaultText, 2);
+    defaults.AddInt(7, 1);
+    defaults.AddAString("ansi", 3);
     cls->AddProc(u"Store", u"Сохранить", &Probe::Store, 1);
     cls->AddFunc(u"Throw", u"Бросить", &Probe::Throw, 0);
     cls->AddProc(u"ThrowInProc", u"БроситьВПроцедуре", &Probe::ThrowInProc, 0);
