@@ -11,6 +11,11 @@ const char kUsage[] =
     "  demo                  a working day of a register: shift, receipts, status\n"
     "  methods               the driver's methods: number, names, parameters, return value\n"
     "  call METHOD [ARG...]  one call, by English or Russian name in any letter case\n"
+    "  fault METHOD TEXT [--times K]\n"
+    "                        arms METHOD of the register to fail with TEXT: the next K\n"
+    "                        calls, or every call until cleared\n"
+    "  fault --clear [METHOD]  removes the fault on METHOD, or all of them\n"
+    "  faults                the faults armed on the register\n"
     "\n"
     "Arguments of call, one per parameter; the parameters left out are empty:\n"
     "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
@@ -19,7 +24,7 @@ const char kUsage[] =
     "Options:\n"
     "  --lib PATH  the add-in library (default: the one beside this program)\n"
     "  --npp N     the register's ordinal number, set with SetParameter first\n"
-    "              (demo: the register it works on, 1 if not given)\n"
+    "              (demo, fault, faults: the register they work on, 1 if not given)\n"
     "  --json      JSON output, for scripts\n"
     "  --help      this text\n"
     "\n"
@@ -51,6 +56,13 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
             if (!ParseInt32(ValueOf(args, i), npp))
                 throw UsageError("--npp needs a 32-bit integer, not \"" + args[i] + "\"");
             options.npp = npp;
+        } else if (arg == "--times") {
+            int32_t times = 0;
+            if (!ParseInt32(ValueOf(args, i), times) || times < 1)
+                throw UsageError("--times needs a positive 32-bit integer, not \"" + args[i] + "\"");
+            options.times = times;
+        } else if (arg == "--clear") {
+            options.clear = true;
         } else if (arg.starts_with("--")) {
             throw UsageError("unknown option " + arg);
         } else {
@@ -62,9 +74,19 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
 
     options.command = positional.front();
     options.operands.assign(positional.begin() + 1, positional.end());
+    if ((options.times || options.clear) && options.command != "fault")
+        throw UsageError(std::string(options.times ? "--times" : "--clear") +
+                         " belongs to the fault command");
     if (options.command == "call") {
         if (options.operands.empty()) throw UsageError("call needs a method name");
-    } else if (options.command == "demo" || options.command == "methods") {
+    } else if (options.command == "fault") {
+        if (options.clear && options.times) throw UsageError("--clear takes no --times");
+        if (options.clear && options.operands.size() > 1)
+            throw UsageError("fault --clear takes at most a method name");
+        if (!options.clear && options.operands.size() != 2)
+            throw UsageError("fault needs a method name and a text");
+    } else if (options.command == "demo" || options.command == "methods" ||
+               options.command == "faults") {
         if (!options.operands.empty())
             throw UsageError(options.command + " takes no operands, got \"" +
                              options.operands.front() + "\"");

@@ -11,7 +11,9 @@ struct HostOptions {
     std::optional<int32_t> npp;    // set with SetParameter before the call
     bool json = false;
     bool help = false;
-    std::string command;           // demo, methods or call
+    std::optional<int32_t> times;  // fault: how many calls fail
+    bool clear = false;            // fault: remove instead of arming
+    std::string command;           // demo, methods, call, fault or faults
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };
 
