@@ -30,7 +30,8 @@ std::string_view ArmableMethod(const std::string& given) {
 
 std::string Calls(const Fault& fault) {
     if (!fault.calls) return "every call";
-    return "the next " + std::to_string(*fault.calls) + (*fault.calls == 1 ? " call" : " calls");
+    if (*fault.calls == 1) return "the next call";
+    return "the next " + std::to_string(*fault.calls) + " calls";
 }
 
 std::string Arm(IniFile& file, std::string_view method, const HostOptions& options) {
