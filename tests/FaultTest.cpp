@@ -104,7 +104,9 @@ TEST(Faults, ACountedFaultFailsThatManyCallsOfEachArmableMethod) {
         CallResult next = s.Succeeds(a);
         s.ExpectNoError();
         // The register goes on from where the faults stopped.
-        if (a.document >= 0) EXPECT_TRUE(IsInt(next.params[a.document], 42));
+        if (a.document >= 0) {
+            EXPECT_TRUE(IsInt(next.params[a.document], 42));
+        }
         EXPECT_EQ(ReadBytes(other), kState);
     }
 }

@@ -88,7 +88,9 @@ TEST(IniFile, TextValuesInTheFilesEncodingAndQuotedWhereBlanksOrQuotesWouldGo) {
         IniFile ini(c.before);
         EXPECT_EQ(ini.Write("F", "K", c.value), c.after.has_value()) << c.what;
         EXPECT_EQ(ini.Bytes(), c.after.value_or(c.before)) << c.what;
-        if (c.after) EXPECT_EQ(ini.Read("F", "K"), c.value) << c.what;
+        if (c.after) {
+            EXPECT_EQ(ini.Read("F", "K"), c.value) << c.what;
+        }
     }
 }
 
@@ -114,7 +116,8 @@ TEST(IniFile, RemoveTakesOutTheKeysLineAndNothingElse) {
 }
 
 // Files made of the pieces that shape an INI file, in every encoding: a write
-// must never fail, must be read back, and must leave every other key as it was.
+// must never fail, must be read back, and must leave every other key as it was;
+// so must taking the key out again.
 TEST(IniFile, AnyBytesTakeAWriteAndKeepTheirOtherKeys) {
     const std::u16string pieces[] = {
         u"[MAIN]", u"[main ]", u"[Other]", u"[", u"]", u"CurrentCheck", u"Status", u"K",
@@ -153,6 +156,16 @@ TEST(IniFile, AnyBytesTakeAWriteAndKeepTheirOtherKeys) {
         std::string once = ini.Bytes();
         ini.Write(section, key, "42");
         ASSERT_EQ(ini.Bytes(), once) << round;
+
+        // Taken out, the key leaves every other key as it was.
+        ASSERT_TRUE(ini.Remove(section, key)) << round;
+        for (const char* s : sections)
+            for (const char* k : keys)
+                if (s != section || k != key) {
+                    ASSERT_EQ(ShownReading(ini.Read(s, k)),
+                              ShownReading(IniFile(bytes).Read(s, k)))
+                        << round << " removed: [" << s << "] " << k;
+                }
     }
 }
 
