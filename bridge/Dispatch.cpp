@@ -34,6 +34,12 @@ v8long FindByName(const std::vector<std::unique_ptr<Entry>>& list, const WCHAR_T
     return -1;
 }
 
+// Fewer parameters than the method has, or none to read from, would have its
+// handler read and write outside the host's array: such a call is refused.
+bool ParametersMissing(const TMethReg& method, const V8Variant* params, v8long count) {
+    return count < method.ParamCount || (params == nullptr && count > 0);
+}
+
 // Runs an operation body; any error becomes the operation's failure result.
 template <class Result, class Body>
 Result Guarded(Result failure, Body body) noexcept {
@@ -184,7 +190,7 @@ bool V8_CALL OpHasRetVal(void* self, v8long num) {
 bool V8_CALL OpCallAsProc(void* self, v8long num, V8Variant* params, v8long count) {
     return Guarded(false, [&] {
         TMethReg* method = MethodOf(self, num);
-        if (method == nullptr) return false;
+        if (method == nullptr || ParametersMissing(*method, params, count)) return false;
         TV8UserObject* object = V8ObjectOf(self);
         if (!method->IsFunction)
             return (object->*method->ExecuteProc)(params, static_cast<int32_t>(count));
@@ -207,7 +213,7 @@ bool V8_CALL OpCallAsFunc(void* self, v8long num, V8Variant* result, V8Variant* 
                           v8long count) {
     return Guarded(false, [&] {
         TMethReg* method = MethodOf(self, num);
-        if (method == nullptr) return false;
+        if (method == nullptr || ParametersMissing(*method, params, count)) return false;
         TV8UserObject* object = V8ObjectOf(self);
         auto n = static_cast<int32_t>(count);
         if (!method->IsFunction) return (object->*method->ExecuteProc)(params, n);

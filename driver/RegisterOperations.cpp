@@ -1,5 +1,6 @@
 // Open, the shift and receipt operations, and where their state files live.
 #include "../platform/platform.h"
+#include "Faults.h"
 #include "FixedTexts.h"
 #include "RegisterFiles.h"
 #include "StateStore.h"
@@ -28,6 +29,13 @@ std::u16string TMyClass::StateFileOf(const V8Variant& number) {
     return GetFileName(DecimalText(V8ReadInt(number)));
 }
 
+std::u16string TMyClass::ObjectStateFile() { return GetFileName(DecimalText(NPP)); }
+
+void TMyClass::FailIfArmedIn(const std::u16string& stateFile) {
+    StateFile state(stateFile, StateFile::Access::Read);
+    FailIfArmed(state, calling_);
+}
+
 bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     std::u16string number = DecimalText(NPP);
     StateFile::CreateIfMissing(GetFileName(number));
@@ -38,6 +46,7 @@ bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 
 bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    FailIfArmed(state, calling_);
     int32_t shift = NextCounter(state.ReadInteger(state_key::kShift, 0));
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kShift, shift);
@@ -54,6 +63,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 
 bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);
@@ -77,6 +87,7 @@ bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params,
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Read);
+    FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = state.ReadInteger(state_key::kDocument, 0);
     int32_t status = state.ReadInteger(state_key::kStatus, shift_status::kClosed);
@@ -91,6 +102,7 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
 
 bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);

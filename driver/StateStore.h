@@ -41,6 +41,12 @@ public:
     // not one.
     int32_t ReadInteger(std::string_view key, int32_t defaultValue) const;
     void WriteInteger(std::string_view key, int32_t value);
+    // The whole file, for what lives beside the counters.
+    const IniFile& Contents() const { return ini_; }
+    IniFile& Contents() { return ini_; }
+    const std::u16string& Path() const { return path_; }
+    // Opened for update and not yet saved.
+    bool Locked() const { return lock_.has_value(); }
     // Puts the new content in place and ends the access. Throws
     // StateRefused "Unable to write to <path>" when the system refuses;
     // the file is then as it was.

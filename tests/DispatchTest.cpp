@@ -172,7 +172,8 @@ TEST(Dispatch, EitherShapeThroughEitherCall) {
 
     // A function called as a statement: its value goes back to the host.
     size_t allocations = s.memory.Allocations();
-    EXPECT_TRUE(s.object.CallAsProc(kText, nullptr, 0));
+    V8Variant unused[4] = {HostEmpty(), HostEmpty(), HostEmpty(), HostEmpty()};
+    EXPECT_TRUE(s.object.CallAsProc(kText, unused, 4));
     EXPECT_EQ(s.memory.Allocations(), allocations + 1);
     EXPECT_EQ(s.memory.LiveBlocks(), 0u);
 

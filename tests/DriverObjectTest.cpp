@@ -159,6 +159,33 @@ TEST(DriverObject, NumbersOutOfRangeFailAndTouchNothing) {
     s.memory.Release(variants[1]);
 }
 
+// The array holds every parameter, but the call says fewer, or gives none: the
+// call is refused before the handler could read or write past the count.
+TEST(DriverObject, CallsShortOfParametersFailAndTouchNothing) {
+    TestSession s;
+    std::vector<V8Variant> variants(8, Sentinel());
+    variants[1] = s.Text("host's");
+    const std::vector<V8Variant> before = variants;
+    size_t allocations = s.memory.Allocations();
+    for (v8long m = 0; m < 23; ++m) {
+        SCOPED_TRACE(Utf16ToUtf8(kMethods[m].name));
+        std::vector<v8long> counts = {-1, INT_MIN};
+        for (v8long n = 0; n < kMethods[m].params; ++n) counts.push_back(n);
+        for (v8long n : counts) {
+            EXPECT_FALSE(s.object.CallAsFunc(m, &variants[7], variants.data(), n)) << n;
+            EXPECT_FALSE(s.object.CallAsProc(m, variants.data(), n)) << n;
+        }
+        for (v8long n : {kMethods[m].params, kMethods[m].params + 1}) {
+            if (n == 0) continue;
+            EXPECT_FALSE(s.object.CallAsFunc(m, &variants[7], nullptr, n)) << n;
+            EXPECT_FALSE(s.object.CallAsProc(m, nullptr, n)) << n;
+        }
+    }
+    for (size_t i = 0; i < variants.size(); ++i) EXPECT_TRUE(SameBytes(variants[i], before[i])) << i;
+    EXPECT_EQ(s.memory.Allocations(), allocations);
+    s.memory.Release(variants[1]);
+}
+
 TEST(DriverObject, SetLocaleTakesAnyName) {
     TestSession s;
     for (const char16_t* locale : {u"ru_RU", u"en", u"", static_cast<const char16_t*>(nullptr)}) {

@@ -212,11 +212,17 @@ class Failures(unittest.TestCase):
         self.assertIn("lacks one of the four add-in exports", err)
 
 
+def state_file(number):
+    return os.path.join(PROFILE, "1C", "1cv8", "Vestrel", f"Vestrel_{number}.txt")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 class Registers(unittest.TestCase):
     """Counters live in the user's folder and go on from run to run."""
-
-    def state_file(self, number):
-        return os.path.join(PROFILE, "1C", "1cv8", "Vestrel", f"Vestrel_{number}.txt")
 
     def test_each_run_goes_on_from_the_file(self):
         shift = run_json("call", "OpenShift", "int:4")["params"]
@@ -226,7 +232,7 @@ class Registers(unittest.TestCase):
         self.assertEqual(documents, [2, 3])
         state = configparser.ConfigParser()
         state.optionxform = str
-        state.read(self.state_file(4), encoding="ascii")
+        state.read(state_file(4), encoding="ascii")
         self.assertEqual(dict(state["MAIN"]),
                          {"CurrentSmena": "1", "CurrentCheck": "3", "Status": "2"})
 
@@ -250,11 +256,93 @@ class Registers(unittest.TestCase):
                 self.assertTrue(os.path.isfile(
                     os.path.join(PROFILE, folder, "1C", "1cv8", "Vestrel", "Vestrel_0.txt")))
 
-    def test_a_file_that_cannot_be_written_fails_the_call(self):
+    def test_a_file_that_cannot_be_written_answers_false(self):
         # A folder where the file should be: no system lets it be replaced.
-        os.makedirs(self.state_file(13))
-        status, out, err = run("call", "OpenShift", "int:13")
-        self.assertEqual((status, out, err), (1, "", "vestrel-host: OpenShift returned false\n"))
+        os.makedirs(state_file(13))
+        call = run_json("call", "OpenShift", "int:13")
+        self.assertEqual(call["return"], {"kind": "bool", "value": False})
+        self.assertFalse(any(p["written"] for p in call["params"]))
+
+
+class Faults(unittest.TestCase):
+    """fault and faults arm, list and clear the faults of a register."""
+
+    def ok(self, *args):
+        status, out, err = run(*args)
+        self.assertEqual((status, err), (0, ""), args)
+        return out
+
+    def test_a_sale_fails_once_then_succeeds(self):
+        self.assertEqual(self.ok("--npp", "3", "fault", "ProcessCheck", "Нет бумаги", "--times", "1"),
+                         'register 3: ProcessCheck fails the next call with "Нет бумаги"\n')
+        self.assertEqual(self.ok("faults", "--npp", "3").splitlines(),
+                         ["register 3:", "  ProcessCheck" + " " * 22 + "1      Нет бумаги"])
+        failed = run_json("call", "ProcessCheck", "int:3", "bool:false")
+        self.assertEqual(failed["return"], {"kind": "bool", "value": False})
+        self.assertFalse(any(p["written"] for p in failed["params"]))
+        # The key is gone, the section stays, and the receipt takes the first number.
+        self.assertEqual(read_bytes(state_file(3)), b"[FAULTS]\r\n")
+        self.assertEqual(self.ok("--npp", "3", "faults"), "register 3: no faults\n")
+        retried = run_json("call", "ProcessCheck", "int:3", "bool:false")
+        self.assertEqual(retried["return"], {"kind": "bool", "value": True})
+        self.assertEqual(retried["params"][3]["value"], 1)
+
+    def test_every_call_fails_until_cleared(self):
+        # By the Russian name in any letter case; register 1 when none is given.
+        self.assertEqual(self.ok("fault", "открытьСМЕНУ", "Смена превысила 24 часа"),
+                         'register 1: OpenShift fails every call with "Смена превысила 24 часа"\n')
+        self.ok("fault", "PrintXReport", "Ошибка", "--times", "20")
+        for _ in range(2):
+            call = run_json("call", "OpenShift", "int:1")
+            self.assertEqual(call["return"], {"kind": "bool", "value": False})
+        # The file keeps the fault in the encoding it has: Windows-1251 for a new one.
+        self.assertIn("OpenShift=Смена превысила 24 часа\r\n".encode("cp1251"),
+                      read_bytes(state_file(1)))
+        self.assertEqual(self.ok("fault", "--clear", "openshift"),
+                         "register 1: no fault on OpenShift\n")
+        self.assertEqual(self.ok("faults").splitlines(),
+                         ["register 1:", "  PrintXReport" + " " * 22 + "20     Ошибка"])
+        self.assertEqual(run_json("call", "OpenShift", "int:1")["return"]["value"], True)
+        self.assertEqual(self.ok("fault", "--clear"), "register 1: no faults\n")
+        self.assertEqual(self.ok("faults"), "register 1: no faults\n")
+
+    def test_clearing_or_listing_a_register_without_a_file_makes_none(self):
+        self.assertEqual(self.ok("--npp", "77", "fault", "--clear"), "register 77: no faults\n")
+        self.assertEqual(self.ok("--npp", "77", "faults"), "register 77: no faults\n")
+        self.assertFalse(os.path.exists(state_file(77)))
+
+    def test_each_error_is_one_line_and_a_status(self):
+        os.makedirs(state_file(14))
+        armable = ("Open, DeviceTest, GetDataKKT, OperationFN, OpenShift, CloseShift, "
+                   "ProcessCheck, ProcessCorrectionCheck, PrintTextDocument, CashInOutcome, "
+                   "PrintXReport, GetCurrentStatus, ReportCurrentStatusOfSettlements, "
+                   "OpenCashDrawer")
+        cases = [
+            (["fault", "NoSuchMethod", "x"], 2,
+             '"NoSuchMethod" is not a method a fault can be armed on; those are: ' + armable),
+            (["fault", "GetVersion", "x"], 2, "those are: " + armable),
+            (["fault", "--clear", "ПолучитьНомерВерсии"], 2, "those are: " + armable),
+            (["fault", "ProcessCheck"], 2, "fault needs a method name and a text"),
+            (["fault", "ProcessCheck", ""], 2, "the text of a fault cannot be empty"),
+            (["fault", "ProcessCheck", "two\nlines"], 2, "the text of a fault must be one line"),
+            (["fault", "ProcessCheck", "5;x"], 2, '"5;x" would read as a count and a text'),
+            (["fault", "ProcessCheck", "日本"], 2, "has a character the state file's encoding lacks"),
+            (["fault", "ProcessCheck", "x", "--times", "0"], 2, "--times needs a positive"),
+            (["fault", "ProcessCheck", "x", "--times"], 2, "--times needs a value"),
+            (["fault", "--clear", "--times", "2"], 2, "--clear takes no --times"),
+            (["fault", "--clear", "Open", "Close"], 2, "fault --clear takes at most a method"),
+            (["faults", "Open"], 2, "faults takes no operands"),
+            (["call", "GetVersion", "--times", "1"], 2, "--times belongs to the fault command"),
+            (["--npp", "14", "fault", "Open", "x"], 1, "Unable to write to "),
+        ]
+        for args, expected_status, message in cases:
+            with self.subTest(args=args):
+                status, out, err = run(*args)
+                self.assertEqual(status, expected_status, err)
+                self.assertEqual(out, "")
+                self.assertTrue(err.startswith("vestrel-host: ") and err.endswith("\n"), err)
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertIn(message, err)
 
 
 class Demo(unittest.TestCase):

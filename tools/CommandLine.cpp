@@ -14,6 +14,12 @@ const char kUsage[] =
     "  journal               the register's archive: a row per document (--json: as stored)\n"
     "  tape                  the archive as the register prints it (--html FILE: as a page)\n"
     "  check                 every finding of the archive; exit status 1 when there is one\n"
+    "  fault METHOD TEXT [--times K]\n"
+    "                        makes METHOD fail with TEXT on the register: the next K\n"
+    "                        calls, or every call until cleared\n"
+    "  fault --clear [METHOD]\n"
+    "                        removes the fault on METHOD, or every fault\n"
+    "  faults                the faults armed on the register\n"
     "\n"
     "Arguments of call, one per parameter; the parameters left out are empty:\n"
     "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
@@ -22,8 +28,8 @@ const char kUsage[] =
     "Options:\n"
     "  --lib PATH  the add-in library (default: the one beside this program)\n"
     "  --npp N     the register's ordinal number, set with SetParameter first\n"
-    "              (demo: the register it works on, 1 if not given)\n"
-    "              (journal, tape, check: the register to read, 1 if not given)\n"
+    "              (demo, journal, tape, check, fault, faults: the register they\n"
+    "              work on, 1 if not given)\n"
     "  --json      JSON output, for scripts\n"
     "  --version   the versions of this program and of the add-in it loads\n"
     "  --html FILE tape: write the tape to FILE as an HTML page\n"
@@ -62,6 +68,13 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
             if (!ParseInt32(ValueOf(args, i), npp))
                 throw UsageError("--npp needs a 32-bit integer, not \"" + args[i] + "\"");
             options.npp = npp;
+        } else if (arg == "--times") {
+            int32_t times = 0;
+            if (!ParseInt32(ValueOf(args, i), times) || times < 1)
+                throw UsageError("--times needs a positive 32-bit integer, not \"" + args[i] + "\"");
+            options.times = times;
+        } else if (arg == "--clear") {
+            options.clear = true;
         } else if (arg.starts_with("--")) {
             throw UsageError("unknown option " + arg);
         } else {
@@ -73,11 +86,20 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
 
     options.command = positional.front();
     options.operands.assign(positional.begin() + 1, positional.end());
+    if ((options.times || options.clear) && options.command != "fault")
+        throw UsageError(std::string(options.times ? "--times" : "--clear") +
+                         " belongs to the fault command");
     if (options.command == "call") {
         if (options.operands.empty()) throw UsageError("call needs a method name");
+    } else if (options.command == "fault") {
+        if (options.clear && options.times) throw UsageError("--clear takes no --times");
+        if (options.clear && options.operands.size() > 1)
+            throw UsageError("fault --clear takes at most a method name");
+        if (!options.clear && options.operands.size() != 2)
+            throw UsageError("fault needs a method name and a text");
     } else if (options.command == "demo" || options.command == "methods" ||
-               options.command == "journal" || options.command == "tape" ||
-               options.command == "check") {
+               options.command == "faults" || options.command == "journal" ||
+               options.command == "tape" || options.command == "check") {
         if (!options.operands.empty())
             throw UsageError(options.command + " takes no operands, got \"" +
                              options.operands.front() + "\"");

@@ -13,7 +13,10 @@ struct HostOptions {
     bool help = false;
     bool version = false;          // the tool's and the library's version
     std::string htmlFile;          // of tape: the page to write
-    std::string command;           // demo, methods, call, journal, tape or check
+    std::optional<int32_t> times;  // fault: how many calls fail
+    bool clear = false;            // fault: remove instead of arming
+    std::string command;           // demo, methods, call, journal, tape, check,
+                                   // fault or faults
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };
 

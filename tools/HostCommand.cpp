@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "Demo.h"
 #include "DriverSession.h"
+#include "FaultCommands.h"
 #include "HostError.h"
 #include "Report.h"
 #include "Terminal.h"
@@ -67,6 +68,10 @@ int RunHost(const std::vector<std::string>& args) {
         json = options.json;
         if (options.help) {
             WriteText(stdout, kUsage);
+            return 0;
+        }
+        if (!options.version && (options.command == "fault" || options.command == "faults")) {
+            WriteText(stdout, RunFaultCommand(options));
             return 0;
         }
         if (!options.version && IsArchiveCommand(options.command)) {
