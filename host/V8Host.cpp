@@ -32,6 +32,28 @@ std::string ProgramDirectory() {
 #endif
 }
 
+#if defined(_WIN32)
+namespace {
+
+// The system's sentence for an error code, in the user's language where the
+// system has one, so that no code stands alone.
+std::string SystemErrorText(DWORD code) {
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::u16string message(text, text + length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' ||
+                                message.back() == u' ' || message.back() == u'.'))
+        message.pop_back();
+    std::string number = "error " + std::to_string(code);
+    return message.empty() ? number : Utf16ToUtf8(message) + " (" + number + ")";
+}
+
+}  // namespace
+#endif
+
 std::string DefaultLibraryPath() { return ProgramDirectory() + VESTREL_LIBRARY_FILE; }
 
 V8Library::V8Library(const std::string& path) {
@@ -40,7 +62,7 @@ V8Library::V8Library(const std::string& path) {
     HMODULE module = LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
     handle_ = module;
     if (module == nullptr) {
-        error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        error_ = "cannot load " + path + ": " + SystemErrorText(GetLastError());
         return;
     }
     auto find = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };

@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <cstddef>
+#include <string_view>
+
 #include "Argument.h"
 #include "HostError.h"
 
@@ -12,20 +15,54 @@ const char kUsage[] =
     "  methods               the driver's methods: number, names, parameters, return value\n"
     "  call METHOD [ARG...]  one call, by English or Russian name in any letter case\n"
     "\n"
-    "Arguments of call, one per parameter; the parameters left out are empty:\n"
+    "Every command but methods first sets the register (SetParameter NPP, then\n"
+    "Open) and passes the DeviceID that Open hands out as the calls' DeviceID.\n"
+    "\n"
+    "Arguments of call, in position order or by parameter name as methods lists\n"
+    "them (CheckPackage=wstr:...); the parameters left out are empty:\n"
     "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
     "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n"
     "\n"
     "Options:\n"
-    "  --lib PATH  the add-in library (default: the one beside this program)\n"
-    "  --npp N     the register's ordinal number, set with SetParameter first\n"
-    "              (demo: the register it works on, 1 if not given)\n"
+    "  --lib PATH  the add-in library, from the current folder (default: the one\n"
+    "              beside this program)\n"
+    "  --npp N     the register to work on (default 1)\n"
     "  --json      JSON output, for scripts\n"
     "  --help      this text\n"
     "\n"
     "Exit status: 0 done, 1 the library or a call failed, 2 a bad command line.\n";
 
 namespace {
+
+// What each command takes after its name.
+struct CommandShape {
+    std::string_view name;
+    size_t fewestOperands;
+    size_t mostOperands;
+    const char* firstOperand;  // named when missing
+};
+
+const CommandShape kCommands[] = {
+    {"demo", 0, 0, nullptr},
+    {"methods", 0, 0, nullptr},
+    {"call", 1, SIZE_MAX, "a method name"},
+};
+
+void CheckOperands(const HostOptions& options) {
+    for (const CommandShape& shape : kCommands) {
+        if (shape.name != options.command) continue;
+        if (options.operands.size() < shape.fewestOperands)
+            throw UsageError(options.command + " needs " + shape.firstOperand);
+        if (options.operands.size() > shape.mostOperands)
+            throw UsageError(options.command + " takes " +
+                             (shape.mostOperands == 0
+                                  ? std::string("no operands")
+                                  : "at most " + std::to_string(shape.mostOperands) + " operand(s)") +
+                             ", got \"" + options.operands[shape.mostOperands] + "\"");
+        return;
+    }
+    throw UsageError("unknown command \"" + options.command + "\"; try --help");
+}
 
 const std::string& ValueOf(const std::vector<std::string>& args, size_t& i) {
     if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
@@ -62,14 +99,6 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
 
     options.command = positional.front();
     options.operands.assign(positional.begin() + 1, positional.end());
-    if (options.command == "call") {
-        if (options.operands.empty()) throw UsageError("call needs a method name");
-    } else if (options.command == "demo" || options.command == "methods") {
-        if (!options.operands.empty())
-            throw UsageError(options.command + " takes no operands, got \"" +
-                             options.operands.front() + "\"");
-    } else {
-        throw UsageError("unknown command \"" + options.command + "\"; try --help");
-    }
+    CheckOperands(options);
     return options;
 }

@@ -2,16 +2,19 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+// The register every command works on unless --npp names another: the
+// settings page's default.
+constexpr int32_t kDefaultRegister = 1;
+
 struct HostOptions {
-    std::string library;           // empty: the library beside the program
-    std::optional<int32_t> npp;    // set with SetParameter before the call
+    std::string library;           // as typed; empty: the library beside the program
+    int32_t npp = kDefaultRegister;
     bool json = false;
     bool help = false;
-    std::string command;           // demo, methods or call
+    std::string command;           // one of the commands of kUsage
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };
 
