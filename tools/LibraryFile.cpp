@@ -61,7 +61,11 @@ const char* SystemName(bool windows) { return windows ? "Windows" : "Linux"; }
 std::string FullLibraryPath(const std::string& typed) {
     std::error_code error;
     fs::path full = fs::absolute(PathOf(typed), error);
-    return Utf8Of((error ? PathOf(typed) : full).lexically_normal());
+    if (error) full = PathOf(typed);
+    full = full.lexically_normal();
+    // "dir/" and "." name the folder itself.
+    if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();
+    return Utf8Of(full);
 }
 
 std::string WhyNotThisBuildsLibrary(const std::string& fullPath) {
