@@ -345,6 +345,9 @@ class LibraryOption(unittest.TestCase):
             "other-system": elf_header(64, 62) if WINDOWS else pe_header(0x8664),
             "other-processor": elf_header(64, 183) if not WINDOWS else pe_header(0xaa64),
             "text.txt": b"not a library\n",
+            # This build's kind, but cut short: the system's loader says why.
+            "broken": (pe_header(0x8664 if BITS == 64 else 0x14c) if WINDOWS
+                       else elf_header(64, 62)) + bytes(300),
         }
         for name, content in fixtures.items():
             with open(os.path.join(self.folder, name), "wb") as file:
@@ -361,6 +364,9 @@ class LibraryOption(unittest.TestCase):
             ("other-processor", f"{self.full('other-processor')} is a library for another "
              f"processor and {this}"),
             ("text.txt", f"{self.full('text.txt')} is not a library"),
+            # A sentence, never a bare code.
+            ("broken", re.compile(f"cannot load {re.escape(self.full('broken'))}: "
+                                  r"[^(\s][^(]*\w[^(]*( \(error \d+\))?\n$")),
         ]
         for typed, message in cases:
             with self.subTest(typed=typed):
