@@ -108,7 +108,8 @@ class Methods(unittest.TestCase):
     def test_table_has_a_row_per_method_and_one_per_parameter(self):
         status, out, err = run("methods")
         self.assertEqual((status, err), (0, ""))
-        lines = out.splitlines()[1:]
+        self.assertEqual(out.splitlines()[0], "Methods of " + program_path(LIBRARY))
+        lines = out.splitlines()[2:]
         rows = [line.split() for line in lines if not line.startswith("      ")]
         self.assertEqual(len(rows), 23)
         self.assertEqual(rows[0], ["0", "GetVersion", "ПолучитьНомерВерсии", "0", "yes"])

@@ -31,10 +31,12 @@ struct CommandRun {
 };
 
 void Methods(CommandRun& run) {
-    RegisterSession session(run.Library());
+    const std::string library = run.Library();
+    RegisterSession session(library);
     std::vector<MethodInfo> methods = session.Methods();
-    run.out = run.options.json ? MethodsJson(methods) : MethodsText(methods);
     session.Finish();
+    run.out = run.options.json ? MethodsJson(methods)
+                               : "Methods of " + library + "\n" + MethodsText(methods);
 }
 
 void Call(CommandRun& run) {
