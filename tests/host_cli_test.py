@@ -234,7 +234,7 @@ class Session(unittest.TestCase):
 
     def test_the_register_of_npp_unless_position_0_names_another(self):
         cases = [
-            (["--npp", "31", "call", "ProcessCheck"], 31, ("wstr", "31")),
+            (["--npp", "3", "call", "ProcessCheck"], 3, ("wstr", "3")),
             (["--npp", "32", "call", "ProcessCheck", "int:33"], 33, ("int", 33)),
             (["--npp", "34", "call", "ProcessCheck", "DeviceID=wstr:35"], 35, ("wstr", "35")),
             # Given as empty, position 0 stays empty: register 0.
@@ -369,6 +369,19 @@ class LibraryOption(unittest.TestCase):
             ("broken", re.compile(f"cannot load {re.escape(self.full('broken'))}: "
                                   r"[^(\s][^(]*\w[^(]*( \(error \d+\))?\n$")),
         ]
+        # The other builds' own libraries, where the presets put them and they are built.
+        builds = os.path.join(os.path.dirname(HOST), "..", "..")
+        others = [("win32", "Vestrel32.dll", "is a 32-bit library and " if WINDOWS
+                   else "is a Windows library and "),
+                  ("win64", "Vestrel64.dll", "is a 64-bit library and " if WINDOWS
+                   else "is a Windows library and "),
+                  ("linux64", "libVestrel64.so", "is a Linux library and ")]
+        for preset, name, sentence in others:
+            built = os.path.realpath(os.path.join(builds, preset, "bin", name))
+            # A Linux build loads the other Linux build's library: no case.
+            if os.path.isfile(built) and (WINDOWS or preset != "linux64") and \
+                    built != os.path.realpath(LIBRARY):
+                cases.append((program_path(built), program_path(built) + " " + sentence + this))
         for typed, message in cases:
             with self.subTest(typed=typed):
                 result = run("--lib", typed, "methods", cwd=self.folder)
