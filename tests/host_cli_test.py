@@ -322,7 +322,8 @@ class LibraryOption(unittest.TestCase):
     """--lib names a file from the current folder, and the tool says why it is not this build's."""
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(dir=PROFILE)
+        # A name no 8-bit code page has whole: the path must go through as UTF-16.
+        self.folder = tempfile.mkdtemp(prefix="касса ✓ ", dir=PROFILE)
 
     def full(self, name):
         return program_path(os.path.join(self.folder, name))

@@ -53,12 +53,13 @@ void CheckOperands(const HostOptions& options) {
         if (shape.name != options.command) continue;
         if (options.operands.size() < shape.fewestOperands)
             throw UsageError(options.command + " needs " + shape.firstOperand);
-        if (options.operands.size() > shape.mostOperands)
-            throw UsageError(options.command + " takes " +
-                             (shape.mostOperands == 0
-                                  ? std::string("no operands")
-                                  : "at most " + std::to_string(shape.mostOperands) + " operand(s)") +
-                             ", got \"" + options.operands[shape.mostOperands] + "\"");
+        if (options.operands.size() > shape.mostOperands) {
+            std::string most = shape.mostOperands == 0
+                                   ? "no operands"
+                                   : "at most " + std::to_string(shape.mostOperands) + " operand(s)";
+            throw UsageError(options.command + " takes " + most + ", got \"" +
+                             options.operands[shape.mostOperands] + "\"");
+        }
         return;
     }
     throw UsageError("unknown command \"" + options.command + "\"; try --help");

@@ -19,7 +19,9 @@ constexpr bool kWindowsBuild = false;
 #endif
 constexpr int kBuildBits = sizeof(void*) * 8;
 
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path PathOf(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 std::string Utf8Of(const fs::path& path) {
     std::u8string text = path.u8string();

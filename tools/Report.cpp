@@ -104,8 +104,9 @@ std::string MethodsText(const std::vector<MethodInfo>& methods) {
                Padded(m.localizedName, localizedWidth + 2) + params + "  " +
                (m.returnsValue ? "yes" : "no") + "\n";
         for (size_t i = 0; i < m.names.size(); ++i)
-            out += "      " + std::to_string(i) + " " + Padded(DirectionName(m.names[i].direction), 4) +
-                   std::string(m.names[i].name) + "\n";
+            out += "      " + std::to_string(i) + " " +
+                   Padded(DirectionName(m.names[i].direction), 4) + std::string(m.names[i].name) +
+                   "\n";
     }
     return out;
 }
