@@ -270,6 +270,8 @@ class Failures(unittest.TestCase):
             (["--lib", faulty, "call", "Refuse"], 1,
              "Refuse returned false: refused on purpose (GetLastError code 7)"),
             (["--json", "--lib", faulty, "call", "Leak"], 1, "host memory: 1 block(s) still live"),
+            # A method the tool needs and the library lacks is the library's failure.
+            (["--json", "--lib", faulty, "demo"], 1, "the library has no GetVersion method"),
             (["--lib", faulty, "methods"], 1, faulty + " makes no TMyClass object",
              {"FAULTY_ADDIN": "no-object"}),
             (["--lib", faulty, "methods"], 1, "the TMyClass object refused to start",

@@ -59,15 +59,17 @@ void Demo(CommandRun& run) {
     const int32_t number = run.options.npp;
     if (run.options.json) {
         std::string calls;
-        for (const DemoStep& step : DemoSteps(number))
-            calls += (calls.empty() ? "" : ",") + CallJson(session.Call(step.method, step.args));
+        for (const DemoStep& step : DemoSteps(number)) {
+            if (!calls.empty()) calls += ",";
+            calls += CallJson(session.CallOwn(step.method, step.args));
+        }
         session.Finish();
         run.out = "[" + calls + "]\n";
         return;
     }
     run.out = "Vestrel demo session, register " + std::to_string(number) + ", " + library + "\n";
     for (const DemoStep& step : DemoSteps(number))
-        run.out += "\n" + CallText(session.Call(step.method, step.args));
+        run.out += "\n" + CallText(session.CallOwn(step.method, step.args));
     session.Finish();
 }
 

@@ -45,3 +45,9 @@ CallRecord RegisterSession::Call(const PlannedCall& call) {
         deviceId_ = Utf8ToUtf16(record.params[0].text);
     return record;
 }
+
+CallRecord RegisterSession::CallOwn(std::string_view method,
+                                    const std::vector<std::string>& typedArgs) {
+    MethodInfo info = Needed(method);
+    return Call({info, ParseCallArguments(info, typedArgs)});
+}

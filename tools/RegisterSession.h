@@ -29,9 +29,8 @@ public:
     // Position 0, when the interface names it an input DeviceID and the call
     // leaves it out, gets the DeviceID of the last Open. An Open keeps its own.
     CallRecord Call(const PlannedCall& call);
-    CallRecord Call(std::string_view method, const std::vector<std::string>& typedArgs) {
-        return Call(Plan(method, typedArgs));
-    }
+    // A call of the tool's own: a method the library lacks is a HostError.
+    CallRecord CallOwn(std::string_view method, const std::vector<std::string>& typedArgs);
 
     std::vector<MethodInfo> Methods() { return driver_.Methods(); }
     void Finish() { driver_.Finish(); }
