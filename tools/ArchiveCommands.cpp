@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kDefaultRegister = 1;
-
 Archive LoadArchive(int32_t number) {
     std::u16string path =
         RegisterFilePath(RegisterFolder(), Utf8ToUtf16(std::to_string(number)), u"journal");
@@ -28,12 +26,8 @@ Archive LoadArchive(int32_t number) {
 
 }  // namespace
 
-bool IsArchiveCommand(const std::string& command) {
-    return command == "journal" || command == "tape" || command == "check";
-}
-
 int RunArchiveCommand(const HostOptions& options, std::string& out) {
-    int32_t number = options.npp.value_or(kDefaultRegister);
+    int32_t number = options.npp;
     Archive archive = LoadArchive(number);
     if (options.command == "journal") {
         out = options.json ? JournalJson(archive) : JournalTable(archive);

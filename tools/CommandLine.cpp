@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <cstddef>
+#include <string_view>
+
 #include "Argument.h"
 #include "HostError.h"
 
@@ -21,15 +24,19 @@ const char kUsage[] =
     "                        removes the fault on METHOD, or every fault\n"
     "  faults                the faults armed on the register\n"
     "\n"
-    "Arguments of call, one per parameter; the parameters left out are empty:\n"
+    "demo and call first set the register (SetParameter NPP, then Open) and pass\n"
+    "the DeviceID that Open hands out as the calls' DeviceID. journal, tape, check,\n"
+    "fault and faults read or change the register's files without the library.\n"
+    "\n"
+    "Arguments of call, in position order or by parameter name as methods lists\n"
+    "them (CheckPackage=wstr:...); the parameters left out are empty:\n"
     "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
     "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n"
     "\n"
     "Options:\n"
-    "  --lib PATH  the add-in library (default: the one beside this program)\n"
-    "  --npp N     the register's ordinal number, set with SetParameter first\n"
-    "              (demo, journal, tape, check, fault, faults: the register they\n"
-    "              work on, 1 if not given)\n"
+    "  --lib PATH  the add-in library, from the current folder (default: the one\n"
+    "              beside this program)\n"
+    "  --npp N     the register to work on (default 1)\n"
     "  --json      JSON output, for scripts\n"
     "  --version   the versions of this program and of the add-in it loads\n"
     "  --html FILE tape: write the tape to FILE as an HTML page\n"
@@ -38,6 +45,42 @@ const char kUsage[] =
     "Exit status: 0 done, 1 the library or a call failed, 2 a bad command line.\n";
 
 namespace {
+
+// What each command takes after its name.
+struct CommandShape {
+    std::string_view name;
+    size_t fewestOperands;
+    size_t mostOperands;
+    const char* firstOperand;  // named when missing
+};
+
+const CommandShape kCommands[] = {
+    {"demo", 0, 0, nullptr},
+    {"methods", 0, 0, nullptr},
+    {"call", 1, SIZE_MAX, "a method name"},
+    {"journal", 0, 0, nullptr},
+    {"tape", 0, 0, nullptr},
+    {"check", 0, 0, nullptr},
+    {"fault", 0, 2, nullptr},
+    {"faults", 0, 0, nullptr},
+};
+
+void CheckOperands(const HostOptions& options) {
+    for (const CommandShape& shape : kCommands) {
+        if (shape.name != options.command) continue;
+        if (options.operands.size() < shape.fewestOperands)
+            throw UsageError(options.command + " needs " + shape.firstOperand);
+        if (options.operands.size() > shape.mostOperands) {
+            std::string most = shape.mostOperands == 0
+                                   ? "no operands"
+                                   : "at most " + std::to_string(shape.mostOperands) + " operand(s)";
+            throw UsageError(options.command + " takes " + most + ", got \"" +
+                             options.operands[shape.mostOperands] + "\"");
+        }
+        return;
+    }
+    throw UsageError("unknown command \"" + options.command + "\"; try --help");
+}
 
 const std::string& ValueOf(const std::vector<std::string>& args, size_t& i) {
     if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
@@ -86,25 +129,17 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
 
     options.command = positional.front();
     options.operands.assign(positional.begin() + 1, positional.end());
-    if ((options.times || options.clear) && options.command != "fault")
+    CheckOperands(options);
+    if ((options.times || options.clear) && options.command != "fault" &&
+        !(options.clear && options.command == "journal"))
         throw UsageError(std::string(options.times ? "--times" : "--clear") +
                          " belongs to the fault command");
-    if (options.command == "call") {
-        if (options.operands.empty()) throw UsageError("call needs a method name");
-    } else if (options.command == "fault") {
+    if (options.command == "fault") {
         if (options.clear && options.times) throw UsageError("--clear takes no --times");
         if (options.clear && options.operands.size() > 1)
             throw UsageError("fault --clear takes at most a method name");
         if (!options.clear && options.operands.size() != 2)
             throw UsageError("fault needs a method name and a text");
-    } else if (options.command == "demo" || options.command == "methods" ||
-               options.command == "faults" || options.command == "journal" ||
-               options.command == "tape" || options.command == "check") {
-        if (!options.operands.empty())
-            throw UsageError(options.command + " takes no operands, got \"" +
-                             options.operands.front() + "\"");
-    } else {
-        throw UsageError("unknown command \"" + options.command + "\"; try --help");
     }
     if (!options.htmlFile.empty() && options.command != "tape")
         throw UsageError("--html is an option of tape");

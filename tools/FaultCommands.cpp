@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kDefaultRegister = 1;
-
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 // By either name, in any letter case, as the platform finds methods.
@@ -66,7 +64,7 @@ std::string List(const IniFile& file) {
 }  // namespace
 
 std::string RunFaultCommand(const HostOptions& options) {
-    int32_t number = options.npp.value_or(kDefaultRegister);
+    int32_t number = options.npp;
     std::u16string path = RegisterFilePath(RegisterFolder(), Ascii(std::to_string(number)), u"txt");
     std::string heading = "register " + std::to_string(number) + ":";
     if (options.command == "faults")
