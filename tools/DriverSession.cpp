@@ -119,6 +119,8 @@ std::optional<CallRecord> DriverSession::TryCall(const MethodInfo& method,
         memory_.Release(params[i]);
     }
     memory_.Release(result);
-    if (!ok) return std::nullopt;
+    // A driver method fails either way: the call refused, or a result of false.
+    bool answeredFalse = record.result.kind == "bool" && record.result.text == "false";
+    if (!ok || answeredFalse) return std::nullopt;
     return record;
 }

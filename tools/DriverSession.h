@@ -49,7 +49,7 @@ public:
     MethodInfo Find(std::string_view name);
     // Passes as many parameters as the method has, at most that many given, the
     // missing ones empty. Throws HostError with GetLastError's answer when the
-    // call returns false.
+    // call or its result is false.
     CallRecord Call(const MethodInfo& method, const std::vector<Argument>& args);
     // Ends the object; throws HostError if the library mishandled host memory.
     void Finish();
