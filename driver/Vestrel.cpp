@@ -7,6 +7,7 @@
 #include "../platform/unicode.h"
 #include "Faults.h"
 #include "FixedTexts.h"
+#include "LibraryText.h"
 #include "StateStore.h"
 
 namespace {
@@ -104,7 +105,7 @@ bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCo
 
 void TMyClass::Fail(PV8Variant RetValue, PV8ParamArray Params, int descriptionAt, int32_t code,
                     std::u16string text) {
-    if (descriptionAt >= 0) V8SetString(&Params[descriptionAt], PlatformToAnsi(text));
+    if (descriptionAt >= 0) V8SetString(&Params[descriptionAt], ToLibraryText(text));
     V8SetBool(RetValue, false);
     errorCode_ = code;
     errorText_ = std::move(text);
@@ -129,7 +130,7 @@ bool TMyClass::GetDescription(PV8Variant RetValue, PV8ParamArray Params, int32_t
 
 bool TMyClass::GetLastError(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     if (errorCode_ == error_code::kNone) V8SetString(&Params[0], fixed_text::kNoErrors);
-    else V8SetString(&Params[0], PlatformToAnsi(errorText_));
+    else V8SetString(&Params[0], ToLibraryText(errorText_));
     V8SetInt(RetValue, errorCode_);
     return true;
 }

@@ -50,8 +50,9 @@ constexpr int32_t kRefusedCode = 2;
 
 std::string Ascii(std::u16string_view text) { return Utf16ToUtf8(text); }
 
-// The failure's text as the host receives it.
-std::string Received(std::string_view utf8) { return InCodePage(utf8, AnsiCodePage()); }
+// The failure's text as the host receives it: in the library's own encoding,
+// whatever the system's code page.
+std::string Received(std::string_view utf8) { return FixedText(utf8); }
 
 struct Driver : TestSession {
     Driver() {

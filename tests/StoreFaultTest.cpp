@@ -37,7 +37,7 @@ void ExpectLastError(TestSession& s, int32_t code, const std::string& bytes) {
 void ExpectRefused(TestSession& s, const char16_t* method, const TempProfile& profile) {
     EXPECT_TRUE(ExpectAnswer(s, method, Answer{Bool(false), {}}, {{0, HostInt(1)}}));
     std::string path = Utf16ToUtf8(profile.StateFile(1).u16string());
-    ExpectLastError(s, 2, "Unable to write to " + InCodePage(path, AnsiCodePage()));
+    ExpectLastError(s, 2, "Unable to write to " + FixedText(path));
 }
 
 CallResult NumberReceipt(TestSession& s) {
