@@ -1,6 +1,24 @@
 // Conversions between UTF-8 and UTF-16.
 #include "unicode.h"
 
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -11,21 +29,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        AppendUtf8(out, code);
     }
     return out;
 }
@@ -69,32 +73,26 @@ Decoded DecodeOne(const unsigned char* p, const unsigned char* end) {
     return {code, extra + 1};
 }
 
+// Malformed bytes stand for themselves, or end the decoding when `strict`.
+std::optional<std::u16string> Decode(std::string_view text, bool strict) {
+    std::u16string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        Decoded one = DecodeOne(p, end);
+        if (one.length == 0) {
+            if (strict) return std::nullopt;
+            one = {*p, 1};
+        }
+        AppendCode(out, one.code);
+        p += one.length;
+    }
+    return out;
+}
+
 }  // namespace
 
-std::optional<std::u16string> Utf8ToUtf16Strict(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        Decoded one = DecodeOne(p, end);
-        if (one.length == 0) return std::nullopt;
-        AppendCode(out, one.code);
-        p += one.length;
-    }
-    return out;
-}
+std::optional<std::u16string> Utf8ToUtf16Strict(std::string_view text) { return Decode(text, true); }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        Decoded one = DecodeOne(p, end);
-        if (one.length == 0) one = {*p, 1};
-        AppendCode(out, one.code);
-        p += one.length;
-    }
-    return out;
-}
+std::u16string Utf8ToUtf16(std::string_view text) { return *Decode(text, false); }

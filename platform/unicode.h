@@ -6,6 +6,8 @@
 #include <string_view>
 
 std::string Utf16ToUtf8(std::u16string_view text);
+// One code point's UTF-8 form, added to `out`.
+void AppendUtf8(std::string& out, char32_t code);
 // Nothing unless the text is well-formed UTF-8: no overlong form, no surrogate
 // code point, nothing above U+10FFFF, no stray or missing continuation byte.
 std::optional<std::u16string> Utf8ToUtf16Strict(std::string_view text);

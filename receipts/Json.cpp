@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "../platform/unicode.h"
 #include "Utf8.h"
 
 namespace {

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-void AppendUtf8(std::string& out, uint32_t code);
-
 // Characters as a reader sees them: every byte that does not continue a
 // sequence starts one.
 size_t Utf8Length(std::string_view text);
