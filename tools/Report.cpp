@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Utf8.h"
+
 namespace {
 
 // Columns a UTF-8 text takes on a terminal, one per code point.
-size_t Width(const std::string& text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
+size_t Width(const std::string& text) { return Utf8Length(text); }
 
 std::string Padded(const std::string& text, size_t width) {
     return text + std::string(width > Width(text) ? width - Width(text) : 0, ' ');
