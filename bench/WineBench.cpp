@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         return folder + stem + std::to_string(kRegister) + extension;
     };
     std::u16string state = Utf8ToUtf16(path("Vestrel_", ".txt"));
-    std::u16string lock = Utf8ToUtf16(path("Vestrel_", ".lock"));
+    std::u16string lock = Utf8ToUtf16(path("Vestrel_", ".journal"));
     std::wstring profile = Wide(path("Profile_", ".txt"));
     std::wstring floor = Wide(path("Floor_", ".txt"));
     std::string bytes;

@@ -1,7 +1,9 @@
 // The register emulator: the driver class the host creates as "TMyClass".
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "../bridge/v8napi.h"
 
@@ -29,15 +31,27 @@ public:
     bool ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetLineLength(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
-    // Close and every operation that only reports success.
+    // The reports: they change no counter, and only leave a record.
+    bool CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool PrintXReport(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool PrintTextDocument(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool OperationFN(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool ReportCurrentStatusOfSettlements(PV8Variant RetValue, PV8ParamArray Params,
+                                          int32_t ParamCount);
+    // Close and OpenCashDrawer, which only report success.
     bool ReportSuccess(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
 
 private:
     // The state file of the register that a parameter names.
     std::u16string StateFileOf(const V8Variant& number);
-    // ProcessCheck and ProcessCorrectionCheck: advances the document number and
-    // hands out the receipt's four outputs from the given position on.
-    bool NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput);
+    // ProcessCheck and ProcessCorrectionCheck: advances the document number,
+    // records the document and hands out the receipt's four outputs from the
+    // given position on.
+    bool NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
+                       std::string_view kind, std::initializer_list<std::string_view> inputs);
+    // A report's record under the register's lock; true whatever becomes of it.
+    bool RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
+                      std::initializer_list<std::string_view> inputs);
 
     int32_t NPP = 0;
     std::u16string FilePath;

@@ -1,5 +1,6 @@
 // Text and environment services on POSIX systems, whose 8-bit text is UTF-8.
 #include <cstdlib>
+#include <ctime>
 
 #include "platform.h"
 #include "unicode.h"
@@ -36,4 +37,12 @@ std::string PlatformToAnsi(std::u16string_view text) { return Utf16ToUtf8(text);
 std::u16string PlatformGetEnv(std::u16string_view name) {
     const char* value = std::getenv(Utf16ToUtf8(name).c_str());
     return value ? Utf8ToUtf16(value) : std::u16string();
+}
+
+std::string PlatformLocalTime() {
+    time_t now = time(nullptr);
+    struct tm local {};
+    char text[32] = "";
+    if (localtime_r(&now, &local)) strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
 }

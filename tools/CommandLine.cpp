@@ -11,6 +11,7 @@ const char kUsage[] =
     "  demo                  a working day of a register: shift, receipts, status\n"
     "  methods               the driver's methods: number, names, parameters, return value\n"
     "  call METHOD [ARG...]  one call, by English or Russian name in any letter case\n"
+    "  journal --clear       empties the archive of the register (--npp, default 1)\n"
     "\n"
     "Arguments of call, one per parameter; the parameters left out are empty:\n"
     "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
@@ -43,6 +44,8 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
             options.help = true;
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--clear") {
+            options.clear = true;
         } else if (arg == "--lib") {
             options.library = ValueOf(args, i);
             if (options.library.empty()) throw UsageError("--lib needs a path");
@@ -64,12 +67,16 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
     options.operands.assign(positional.begin() + 1, positional.end());
     if (options.command == "call") {
         if (options.operands.empty()) throw UsageError("call needs a method name");
-    } else if (options.command == "demo" || options.command == "methods") {
+    } else if (options.command == "demo" || options.command == "methods" ||
+               options.command == "journal") {
         if (!options.operands.empty())
             throw UsageError(options.command + " takes no operands, got \"" +
                              options.operands.front() + "\"");
     } else {
         throw UsageError("unknown command \"" + options.command + "\"; try --help");
     }
+    if (options.command == "journal" && !options.clear) throw UsageError("journal needs --clear");
+    if (options.clear && options.command != "journal")
+        throw UsageError("--clear belongs to journal");
     return options;
 }

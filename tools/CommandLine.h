@@ -11,7 +11,8 @@ struct HostOptions {
     std::optional<int32_t> npp;    // set with SetParameter before the call
     bool json = false;
     bool help = false;
-    std::string command;           // demo, methods or call
+    bool clear = false;            // journal: empty the archive
+    std::string command;           // demo, methods, call or journal
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ClearJournal.h"
 #include "CommandLine.h"
 #include "Demo.h"
 #include "DriverSession.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr int32_t kDemoRegister = 1;
+// The register that demo and journal work on unless --npp names one.
+constexpr int32_t kDefaultRegister = 1;
 
 void SetRegister(DriverSession& session, int32_t npp) {
     session.Call(session.Find("SetParameter"), {AnsiText{"NPP"}, npp});
@@ -33,7 +35,7 @@ void Call(DriverSession& session, const HostOptions& options, std::string& out) 
 
 void Demo(DriverSession& session, const HostOptions& options, const std::string& library,
           std::string& out) {
-    int32_t number = options.npp.value_or(kDemoRegister);
+    int32_t number = options.npp.value_or(kDefaultRegister);
     if (options.json) {
         std::string calls;
         for (const DemoStep& step : DemoSteps(number))
@@ -61,6 +63,11 @@ int RunHost(const std::vector<std::string>& args) {
         json = options.json;
         if (options.help) {
             WriteText(stdout, kUsage);
+            return 0;
+        }
+        // The archive is read and kept by the tool itself, without the library.
+        if (options.command == "journal") {
+            WriteText(stdout, ClearJournal(options.npp.value_or(kDefaultRegister), json));
             return 0;
         }
         std::string library = options.library.empty() ? DefaultLibraryPath() : options.library;
