@@ -1,6 +1,7 @@
 // Several processes on one register, and processes killed in the middle of a
-// receipt: no document number is handed out twice, none is lost, and the state
-// file is whole whenever a process stops.
+// receipt: no document number is handed out twice, none is lost, the state
+// file is whole whenever a process stops, and the archive holds a record for
+// every number handed out and for no other, in order.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -51,6 +54,30 @@ std::unique_ptr<ChildProcess> StartWorker(const fs::path& folder, const TempProf
 
 void Go(const TempProfile& profile) { WriteBytes(profile.AppData() / "go", ""); }
 
+// The document numbers in the register's archive, in the order of its lines,
+// each whole line the record of a worker's receipt. Only the last line may be
+// unfinished, by a process killed as it wrote it.
+std::vector<int> ArchivedNumbers(const TempProfile& profile, int32_t number) {
+    const std::regex record(
+        R"re(\{"kind":"(receipt|correction)","register":)re" + std::to_string(number) +
+        R"re(,"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d","shift":\d+,"doc":(\d+),)re"
+        R"re("fiscalSign":"00010101","input":\{("Electronically":null,"CheckPackage":null|)re"
+        R"re("CheckCorrectionPackage":null)\}\})re");
+    std::string bytes =
+        ReadBytes(profile.StateFolder() / ("Vestrel_" + std::to_string(number) + ".journal"))
+            .value_or("");
+    std::vector<int> numbers;
+    for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::smatch match;
+        std::string line = bytes.substr(start, end - start);
+        if (std::regex_match(line, match, record))
+            numbers.push_back(std::stoi(match[2]));
+        else
+            ADD_FAILURE() << "not a record: " << line;
+    }
+    return numbers;
+}
+
 #if defined(_WIN32)
 constexpr int kWorkers = 4;
 constexpr long kReceipts = 60;
@@ -83,6 +110,7 @@ TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
     std::vector<int> expected(kWorkers * kReceipts);
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(ArchivedNumbers(profile, 3), expected) << "one record per number, in order";
     EXPECT_EQ(ReadBytes(profile.StateFile(3)),
               "[MAIN]\r\nCurrentCheck=" + std::to_string(kWorkers * kReceipts) + "\r\n");
 #if defined(_WIN32)
@@ -104,6 +132,7 @@ TEST(KilledWorker, LeavesAWholeFileAndNoNumberGoesBack) {
 
     std::mt19937 random(6);
     int32_t stored = 0;
+    std::set<int> received;
     for (int run = 0; run < kKills; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         auto worker = StartWorker(OwnFolder(), profile, 6, 0);
@@ -114,13 +143,22 @@ TEST(KilledWorker, LeavesAWholeFileAndNoNumberGoesBack) {
         worker->Kill();
         // The last number the host received; the store may have written one more.
         int32_t last = std::stoi(line);
-        while (worker->ReadLine(line)) last = std::stoi(line);
+        received.insert(last);
+        while (worker->ReadLine(line)) received.insert(last = std::stoi(line));
         worker->Wait();
 
         std::optional<std::string> bytes = ReadBytes(profile.StateFile(6));
         ASSERT_TRUE(bytes == state(last) || bytes == state(last + 1))
             << "last received " << last << ", file \"" << Shown(bytes.value_or("(none)")) << "\"";
         stored = bytes == state(last) ? last : last + 1;
+
+        // Every number a host received is there, before no later one, and
+        // none that the state file has not stored.
+        std::vector<int> archived = ArchivedNumbers(profile, 6);
+        EXPECT_TRUE(std::is_sorted(archived.begin(), archived.end()) &&
+                    std::adjacent_find(archived.begin(), archived.end()) == archived.end());
+        EXPECT_TRUE(std::includes(archived.begin(), archived.end(), received.begin(), received.end()));
+        EXPECT_TRUE(archived.empty() || archived.back() <= stored);
     }
 }
 
