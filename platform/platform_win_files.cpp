@@ -140,19 +140,17 @@ int64_t PlatformFileLock::Size() const {
 }
 
 bool PlatformFileLock::Read(int64_t offset, size_t count, std::string& content) const {
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    // From the file's position: wine serves a read at a given offset much slower.
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
     content.assign(count, '\0');
     size_t got = 0;
     while (got < count) {
-        OVERLAPPED at{};
-        uint64_t position = static_cast<uint64_t>(offset) + got;
-        at.Offset = static_cast<DWORD>(position);
-        at.OffsetHigh = static_cast<DWORD>(position >> 32);
         DWORD chunk = count - got > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count - got);
         DWORD n = 0;
-        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), content.data() + got, chunk, &n, &at)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) break;
-            return false;
-        }
+        if (!ReadFile(file, content.data() + got, chunk, &n, nullptr)) return false;
         if (n == 0) break;
         got += n;
     }
