@@ -17,7 +17,7 @@
 #include <iterator>
 #include <vector>
 
-#include "Archive.h"
+#include "DocumentArchive.h"
 #include "Hosted.h"
 #include "platform.h"
 #include "unicode.h"
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
              return PlatformReadFile(state, content) == PlatformRead::Done;
          }, {}},
         {"  the receipt's record alone", [&] {
-             return AppendToArchive(archive, ArchiveRecord({"receipt", 1, 2, "00010101"},
+             return AppendToArchive(archive, ArchiveLine({"receipt", 1, 2, "00010101"},
                                                            PlatformLocalTime(), receiptInputs,
                                                            {"Electronically", "CheckPackage"}));
          }, {}},

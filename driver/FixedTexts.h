@@ -7,9 +7,11 @@
 
 namespace fixed_text {
 
-inline constexpr std::string_view kVersion = FIXED_TEXT("1.0");
+// VESTREL_VERSION comes from the build, which also stamps it into the DLLs.
+inline constexpr std::string_view kVersion = FIXED_TEXT(VESTREL_VERSION);
 inline constexpr std::string_view kDriverName = FIXED_TEXT("Драйвер Vestrel");
-inline constexpr std::string_view kDriverDescription = FIXED_TEXT("Драйвер Vestrel версии 1.0");
+inline constexpr std::string_view kDriverDescription =
+    FIXED_TEXT("Драйвер Vestrel версии " VESTREL_VERSION);
 inline constexpr std::string_view kEquipmentKind = FIXED_TEXT("ККТ");
 inline constexpr int kInterfaceRevision = 2004;
 inline constexpr std::string_view kNoErrors = FIXED_TEXT("Нет ошибок");

@@ -1,6 +1,6 @@
 // Open, the shift and receipt operations, and where their state files live.
 #include "../platform/platform.h"
-#include "Archive.h"
+#include "DocumentArchive.h"
 #include "FixedTexts.h"
 #include "RegisterFiles.h"
 #include "StateStore.h"

@@ -10,7 +10,8 @@ pkgs=(cmake ninja-build g++ python3 procps
       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
       wine wine64 wine32:i386
       googletest libgtest-dev libbenchmark-dev
-      clang libclang-rt-14-dev valgrind locales)
+      clang libclang-rt-14-dev valgrind locales
+      libpugixml-dev chromium)
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
 
 if [ ${#need[@]} -gt 0 ]; then

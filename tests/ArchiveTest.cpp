@@ -2,14 +2,14 @@
 // as the host passed it, and the archive's bound and repairs.
 #include <filesystem>
 #include <limits>
-#include <regex>
 
 #if !defined(_WIN32)
 #include <csignal>
 #include <sys/resource.h>
 #endif
 
-#include "Archive.h"
+#include "ArchiveLines.h"
+#include "DocumentArchive.h"
 #include "ExpectedAnswer.h"
 #include "TempProfile.h"
 #include "TestSession.h"
@@ -21,22 +21,6 @@ namespace {
 
 fs::path ArchiveOf(const TempProfile& profile, int32_t number) {
     return profile.StateFolder() / ("Vestrel_" + std::to_string(number) + ".journal");
-}
-
-// The archive's lines, each with its time checked and then shown as T.
-std::vector<std::string> Records(const fs::path& archive) {
-    static const std::regex time(R"("time":"\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}")");
-    std::vector<std::string> lines;
-    std::string bytes = ReadBytes(archive).value_or("");
-    for (size_t start = 0; start < bytes.size();) {
-        size_t end = bytes.find('\n', start);
-        EXPECT_NE(end, std::string::npos) << "an unfinished line";
-        std::string line = bytes.substr(start, end - start);
-        EXPECT_TRUE(std::regex_search(line, time)) << line;
-        lines.push_back(std::regex_replace(line, time, R"("time":"T")"));
-        start = end == std::string::npos ? bytes.size() : end + 1;
-    }
-    return lines;
 }
 
 // A call with the method's registered parameters, empty but for the inputs.
@@ -107,7 +91,7 @@ TEST(Archive, EveryDocumentLeavesItsRecord) {
         for (const auto& [position, number] : step.numbers)
             EXPECT_TRUE(IsInt(result.params[static_cast<size_t>(position)], number)) << position;
         if (step.record) expected.push_back(step.record);
-        EXPECT_EQ(Records(ArchiveOf(profile, 5)), expected);
+        EXPECT_EQ(ArchiveLines(ArchiveOf(profile, 5)), expected);
     }
 }
 
@@ -148,7 +132,7 @@ TEST(Archive, InputsOfEveryTypeAndEscape) {
         HostWideText(memory, std::u16string(u"a\xD800" u"b\xDC00" u"\U0001F600")),
     };
     std::string record =
-        ArchiveRecord({"receipt", 7, 8, "00010101"}, "2026-12-21T14:03:05", params.data(),
+        ArchiveLine({"receipt", 7, 8, "00010101"}, "2026-12-21T14:03:05", params.data(),
                       {"I2", "UI1", "UI4", "R4", "R8", "Big", "NaN", "Date", "Bool", "A", "W"});
     EXPECT_EQ(record, std::string(R"({"kind":"receipt","register":12,"time":"2026-12-21T14:03:05",)"
                                   R"("shift":7,"doc":8,"fiscalSign":"00010101","input":{"I2":-3,)"

@@ -9,10 +9,10 @@
 #include <numeric>
 #include <optional>
 #include <random>
-#include <regex>
 #include <set>
 #include <thread>
 
+#include "ArchiveLines.h"
 #include "ChildProcess.h"
 #include "TempProfile.h"
 #include "TestSession.h"
@@ -55,25 +55,23 @@ std::unique_ptr<ChildProcess> StartWorker(const fs::path& folder, const TempProf
 void Go(const TempProfile& profile) { WriteBytes(profile.AppData() / "go", ""); }
 
 // The document numbers in the register's archive, in the order of its lines,
-// each whole line the record of a worker's receipt. Only the last line may be
-// unfinished, by a process killed as it wrote it.
-std::vector<int> ArchivedNumbers(const TempProfile& profile, int32_t number) {
-    const std::regex record(
-        R"re(\{"kind":"(receipt|correction)","register":)re" + std::to_string(number) +
-        R"re(,"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d","shift":\d+,"doc":(\d+),)re"
-        R"re("fiscalSign":"00010101","input":\{("Electronically":null,"CheckPackage":null|)re"
-        R"re("CheckCorrectionPackage":null)\}\})re");
-    std::string bytes =
-        ReadBytes(profile.StateFolder() / ("Vestrel_" + std::to_string(number) + ".journal"))
-            .value_or("");
+// each whole line the record of a worker's receipt or correction in the
+// shift given. Only the last line may be unfinished, by a process killed as
+// it wrote it.
+std::vector<int> ArchivedNumbers(const TempProfile& profile, int32_t number, int32_t shift) {
     std::vector<int> numbers;
-    for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::smatch match;
-        std::string line = bytes.substr(start, end - start);
-        if (std::regex_match(line, match, record))
-            numbers.push_back(std::stoi(match[2]));
+    for (const std::string& line :
+         ArchiveLines(profile.StateFolder() / ("Vestrel_" + std::to_string(number) + ".journal"))) {
+        size_t at = line.find("\"doc\":");
+        int document = at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 6);
+        std::string head = "\"register\":" + std::to_string(number) + ",\"time\":\"T\",\"shift\":" +
+                           std::to_string(shift) + ",\"doc\":" + std::to_string(document) +
+                           ",\"fiscalSign\":\"00010101\",\"input\":{";
+        if (line == "{\"kind\":\"receipt\"," + head + "\"Electronically\":null,\"CheckPackage\":null}}" ||
+            line == "{\"kind\":\"correction\"," + head + "\"CheckCorrectionPackage\":null}}")
+            numbers.push_back(document);
         else
-            ADD_FAILURE() << "not a record: " << line;
+            ADD_FAILURE() << "not a worker's record: " << line;
     }
     return numbers;
 }
@@ -110,7 +108,7 @@ TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
     std::vector<int> expected(kWorkers * kReceipts);
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(numbers, expected);
-    EXPECT_EQ(ArchivedNumbers(profile, 3), expected) << "one record per number, in order";
+    EXPECT_EQ(ArchivedNumbers(profile, 3, 0), expected) << "one record per number, in order";
     EXPECT_EQ(ReadBytes(profile.StateFile(3)),
               "[MAIN]\r\nCurrentCheck=" + std::to_string(kWorkers * kReceipts) + "\r\n");
 #if defined(_WIN32)
@@ -154,7 +152,7 @@ TEST(KilledWorker, LeavesAWholeFileAndNoNumberGoesBack) {
 
         // Every number a host received is there, before no later one, and
         // none that the state file has not stored.
-        std::vector<int> archived = ArchivedNumbers(profile, 6);
+        std::vector<int> archived = ArchivedNumbers(profile, 6, 2);
         EXPECT_TRUE(std::is_sorted(archived.begin(), archived.end()) &&
                     std::adjacent_find(archived.begin(), archived.end()) == archived.end());
         EXPECT_TRUE(std::includes(archived.begin(), archived.end(), received.begin(), received.end()));

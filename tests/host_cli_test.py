@@ -202,6 +202,15 @@ class Failures(unittest.TestCase):
         self.assertEqual((status, err), (0, ""))
         self.assertTrue(out.startswith("Usage: vestrel-host"))
 
+    def test_version_of_the_tool_and_of_the_library_it_loads(self):
+        status, out, err = run("--version")
+        self.assertEqual((status, err), (0, ""))
+        self.assertRegex(out, r"^vestrel-host 1\.0\nadd-in 1\.0: .*Vestrel(64|32)\.(dll|so)\n$")
+        # A library that fails to load leaves the tool's own version shown.
+        status, out, err = run("--version", "--lib", NOT_AN_ADDIN)
+        self.assertEqual((status, out), (1, "vestrel-host 1.0\n"))
+        self.assertIn("lacks one of the four add-in exports", err)
+
 
 class Registers(unittest.TestCase):
     """Counters live in the user's folder and go on from run to run."""

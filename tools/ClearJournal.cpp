@@ -1,6 +1,6 @@
 #include "ClearJournal.h"
 
-#include "../driver/Archive.h"
+#include "../driver/DocumentArchive.h"
 #include "../driver/JsonText.h"
 #include "../platform/unicode.h"
 #include "HostError.h"

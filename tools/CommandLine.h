@@ -11,8 +11,10 @@ struct HostOptions {
     std::optional<int32_t> npp;    // set with SetParameter before the call
     bool json = false;
     bool help = false;
-    bool clear = false;            // journal: empty the archive
-    std::string command;           // demo, methods, call or journal
+    bool version = false;          // the tool's and the library's version
+    bool clear = false;            // of journal: empty the archive
+    std::string htmlFile;          // of tape: the page to write
+    std::string command;           // demo, methods, call, journal, tape or check
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };
 

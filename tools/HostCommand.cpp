@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ClearJournal.h"
+#include "ArchiveCommands.h"
 #include "CommandLine.h"
 #include "Demo.h"
 #include "DriverSession.h"
@@ -12,8 +12,7 @@
 
 namespace {
 
-// The register that demo and journal work on unless --npp names one.
-constexpr int32_t kDefaultRegister = 1;
+constexpr int32_t kDemoRegister = 1;
 
 void SetRegister(DriverSession& session, int32_t npp) {
     session.Call(session.Find("SetParameter"), {AnsiText{"NPP"}, npp});
@@ -35,7 +34,7 @@ void Call(DriverSession& session, const HostOptions& options, std::string& out) 
 
 void Demo(DriverSession& session, const HostOptions& options, const std::string& library,
           std::string& out) {
-    int32_t number = options.npp.value_or(kDefaultRegister);
+    int32_t number = options.npp.value_or(kDemoRegister);
     if (options.json) {
         std::string calls;
         for (const DemoStep& step : DemoSteps(number))
@@ -46,6 +45,11 @@ void Demo(DriverSession& session, const HostOptions& options, const std::string&
     out += "Vestrel demo session, register " + std::to_string(number) + ", " + library + "\n";
     for (const DemoStep& step : DemoSteps(number))
         out += "\n" + CallText(CallTyped(session, step.method, step.args));
+}
+
+void AddinVersion(DriverSession& session, const std::string& library, std::string& out) {
+    CallRecord call = session.Call(session.Find("GetVersion"), {});
+    out += "add-in " + call.result.text + ": " + library + "\n";
 }
 
 int Fail(const char* message, int status) {
@@ -65,14 +69,17 @@ int RunHost(const std::vector<std::string>& args) {
             WriteText(stdout, kUsage);
             return 0;
         }
-        // The archive is read and kept by the tool itself, without the library.
-        if (options.command == "journal") {
-            WriteText(stdout, ClearJournal(options.npp.value_or(kDefaultRegister), json));
-            return 0;
+        if (!options.version && IsArchiveCommand(options.command)) {
+            int status = RunArchiveCommand(options, out);
+            WriteText(stdout, out);
+            return status;
         }
+        if (options.version) out = "vestrel-host " VESTREL_VERSION "\n";
         std::string library = options.library.empty() ? DefaultLibraryPath() : options.library;
         DriverSession session(library);
-        if (options.command == "methods")
+        if (options.version)
+            AddinVersion(session, library, out);
+        else if (options.command == "methods")
             out = json ? MethodsJson(session.Methods()) : MethodsText(session.Methods());
         else if (options.command == "call")
             Call(session, options, out);

@@ -27,7 +27,7 @@ struct ArchiveEntry {
 
 // The record's line, "\n" ended: the entry, the register of position 0, and
 // positions 1 on under the given names.
-std::string ArchiveRecord(const ArchiveEntry& entry, std::string_view time,
+std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
                           const V8Variant* params, std::initializer_list<std::string_view> inputs);
 
 // Adds the line at the end of the locked archive; when it would pass the

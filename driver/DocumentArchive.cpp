@@ -1,4 +1,4 @@
-#include "Archive.h"
+#include "DocumentArchive.h"
 
 #include <charconv>
 #include <cmath>
@@ -116,7 +116,7 @@ bool MakeRoom(PlatformFileLock& archive, int64_t& size, int64_t needed, int64_t 
 
 }  // namespace
 
-std::string ArchiveRecord(const ArchiveEntry& entry, std::string_view time,
+std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
                           const V8Variant* params, std::initializer_list<std::string_view> inputs) {
     std::string line = "{\"kind\":" + JsonQuoted(entry.kind) +
                        ",\"register\":" + std::to_string(V8ReadInt(params[0])) +
@@ -149,7 +149,7 @@ bool AppendToArchive(PlatformFileLock& archive, std::string_view line, int64_t b
 void RecordDocument(StateFile& state, const ArchiveEntry& entry, const V8Variant* params,
                     std::initializer_list<std::string_view> inputs) noexcept {
     try {
-        AppendToArchive(state.Archive(), ArchiveRecord(entry, PlatformLocalTime(), params, inputs));
+        AppendToArchive(state.Archive(), ArchiveLine(entry, PlatformLocalTime(), params, inputs));
     } catch (...) {
         // The document is made all the same.
     }

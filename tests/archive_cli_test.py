@@ -1,0 +1,237 @@
+"""vestrel-host's archive commands run as a user runs them, on a fixture
+archive: journal, tape (text, and the HTML page as a browser renders it) and
+check.
+
+Usage: archive_cli_test.py HOST FIXTURE SCREENSHOT [RUNNER...]
+SCREENSHOT is where the rendered page's picture goes, or "-" to check the page
+as written instead of in the browser (the Windows builds: the browser is a
+Linux program). RUNNER is what the host is started through: for a Windows
+build, wine and a launcher that hands the program the test's APPDATA.
+"""
+import html.parser
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HOST, FIXTURE, SCREENSHOT, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+WINDOWS = HOST.endswith(".exe")
+WIDTH = 48
+
+with open(FIXTURE, encoding="utf-8") as fixture_file:
+    FIXTURE_LINES = fixture_file.read().split("\n")
+# The fixture ends in a line cut short, as a crash leaves it.
+WHOLE_LINES = FIXTURE_LINES[:-1]
+
+# Per document of the fixture: kind, number, total, its findings.
+FINDINGS = {
+    19: ['position 1 "Кефир": 2 × 30.00 = 60.00, not 59.00'],
+    20: ["payments 50.00 do not cover the total 100.00"],
+    21: ["non-cash payments 350.00 beyond the total 300.00"],
+    22: ['position 1 "Сахар": VAT 18.00 does not follow from rate "20" (15.00)'],
+    23: ["position 1: empty name", 'position 2 "Соль": quantity "0" is not above zero'],
+    24: ["not well-formed XML: unterminated element <Positions> at byte 93"],
+    26: ["receipt while no shift was open"],
+}
+JOURNAL = [  # kind, number, total
+    ("shift-open", "14", ""), ("receipt", "15", "165.00"), ("receipt", "16", "364.00"),
+    ("receipt", "17", "45.00"), ("correction", "18", "10.00"), ("cash", "", "1500.00"),
+    ("cash", "", "-200.50"), ("receipt", "19", "59.00"), ("receipt", "20", "100.00"),
+    ("receipt", "21", "300.00"), ("receipt", "22", "90.00"), ("receipt", "23", "10.00"),
+    ("receipt", "24", ""), ("x-report", "", ""), ("text", "", ""), ("fn-operation", "", ""),
+    ("settlements", "", ""), ("shift-close", "25", ""), ("receipt", "26", "45.00"),
+]
+# Per receipt: its positions and its total line as printed.
+RECEIPTS = {
+    15: (["Хлеб ржаной", "Молоко 3,2%"], "165.00"), 16: (["Сыр «Российский»"], "364.00"),
+    17: (["Хлеб ржаной"], "45.00"), 18: ([], "10.00"), 19: (["Кефир"], "59.00"),
+    20: (["Чай зелёный"], "100.00"), 21: (["Кофе"], "300.00"), 22: (["Сахар"], "90.00"),
+    23: (["(no name)", "Соль"], "10.00"), 26: (["Хлеб ржаной"], "45.00"),
+}
+
+
+def row(left, right):
+    return left + " " * (WIDTH - len(left) - len(right)) + right
+
+
+def program_path(path):
+    # Wine maps drive Z: to the Unix root.
+    return "Z:" + path.replace("/", "\\") if WINDOWS else path
+
+
+def install(profile, number, lines):
+    folder = os.path.join(profile, "1C", "1cv8", "Vestrel")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, f"Vestrel_{number}.journal"), "w", encoding="utf-8",
+              newline="\n") as archive:
+        archive.write("\n".join(lines))
+
+
+def run(*args):
+    """Status, stdout and stderr; both streams must be UTF-8."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        status = subprocess.run(RUNNER + [HOST, *args], stdout=out, stderr=err, env=ENV,
+                                stdin=subprocess.DEVNULL, timeout=120).returncode
+        out.seek(0)
+        err.seek(0)
+        return status, out.read().decode("utf-8"), err.read().decode("utf-8")
+
+
+class Page(html.parser.HTMLParser):
+    """Each document's slip text and findings, and whatever would reach outside."""
+
+    def __init__(self):
+        super().__init__()
+        self.documents, self.summaries, self.outside = [], [], []
+        self._in = None
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag in ("script", "link", "img", "iframe") or "src" in attrs or "href" in attrs:
+            self.outside.append(tag)
+        classes = (attrs.get("class") or "").split()
+        if tag == "div" and "document" in classes:
+            self.documents.append({"slip": "", "findings": [], "summary": "summary" in classes})
+        elif tag == "pre":
+            self._in = "slip"
+        elif tag == "li":
+            self.documents[-1]["findings"].append("")
+            self._in = "finding"
+
+    def handle_endtag(self, tag):
+        if tag in ("pre", "li"):
+            self._in = None
+
+    def handle_data(self, data):
+        if self._in == "slip":
+            self.documents[-1]["slip"] += data
+        elif self._in == "finding":
+            self.documents[-1]["findings"][-1] += data
+
+
+class ArchiveCommands(unittest.TestCase):
+    def test_journal_has_a_row_per_whole_record(self):
+        status, out, err = run("journal")
+        self.assertEqual((status, err), (0, ""))
+        lines = out.splitlines()
+        self.assertEqual(lines[0].split(), ["time", "kind", "number", "shift", "total", "findings"])
+        rows = []
+        for line in lines[1:]:
+            self.assertEqual(line[:19], line.split()[0])
+            kind, number, shift, total, findings = (
+                line[21:33].strip(), line[33:39].strip(), line[39:46].strip(),
+                line[46:60].strip(), line[60:].strip())
+            self.assertEqual(shift, "3")
+            rows.append((kind, number, total, int(findings)))
+        expected = [(kind, number, total, len(FINDINGS.get(int(number or 0), [])))
+                    for kind, number, total in JOURNAL]
+        self.assertEqual(rows, expected)
+
+    def test_journal_json_gives_the_records_as_stored(self):
+        status, out, err = run("--json", "journal")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(json.loads(out), [json.loads(line) for line in WHOLE_LINES])
+        # Byte for byte: each stored line stands in the array as it was.
+        for line in WHOLE_LINES:
+            self.assertIn(line, out)
+
+    def test_check_lists_every_finding_and_fails(self):
+        status, out, err = run("check")
+        self.assertEqual((status, err), (1, ""))
+        expected = [f"document {number}: {finding}"
+                    for number, findings in FINDINGS.items() for finding in findings]
+        self.assertEqual(out.splitlines(), expected)
+
+    def test_check_of_a_clean_register_passes(self):
+        self.assertEqual(run("--npp", "2", "check"), (0, "", ""))
+
+    def test_tape_prints_receipts_and_summaries(self):
+        status, out, err = run("tape")
+        self.assertEqual((status, err), (0, ""))
+        lines = out.splitlines()
+        self.assertEqual([line for line in lines if len(line) > WIDTH], [])
+        for expected in [
+            row("  2 x 60.00", "=120.00"), row("TOTAL", "=165.00"), row("Cash", "200.00"),
+            row("CHANGE", "35.00"), row("VAT 10%", "4.09"), row("VAT 20%", "20.00"),
+            row("Fiscal sign", "00010101"), row("Cashier", "Иванова А. П."),
+            row("Shift 3  Document 15", "2026-12-21 09:05:10"),
+            "                  SALE RETURN", "               CORRECTION RECEIPT",
+            row("  0.455 x 800.00", "=364.00"), "Спасибо за покупку!", "[EAN13 4601234567890]",
+            'CustomerDetail Info=ООО "Ромашка" INN=7701234567', "  Department=2",
+            "Sent electronically", "                    CASH OUT", row("AMOUNT", "200.50"),
+            "Проверка связи", "                SHIFT 3 SUMMARY",
+            row("sale                         7", "1088.00"),
+            row("sale return                  1", "45.00"),
+            row("correction, sale             1", "10.00"),
+            row("Cash", "419.00"), row("ElectronicPayment", "364.00"),
+            row("CashLessType1", "350.00"), row("cash in                      1", "1500.00"),
+            row("cash out                     1", "200.50"), row("findings", "7"),
+            "             NO SHIFT OPEN SUMMARY", "!! receipt while no shift was open",
+        ]:
+            self.assertIn(expected, lines)
+
+    def test_page_shows_receipts_totals_and_findings(self):
+        page_file = os.path.join(PROFILE, "tape.html")
+        self.assertEqual(run("tape", "--html", program_path(page_file)), (0, "", ""))
+        if SCREENSHOT == "-":
+            with open(page_file, encoding="utf-8") as written:
+                rendered = written.read()
+        else:
+            rendered = render(page_file)
+        page = Page()
+        page.feed(rendered)
+        self.assertEqual(page.outside, [])
+        slips = {}
+        for document in page.documents:
+            for line in document["slip"].splitlines():
+                if line.startswith("Shift 3  Document "):
+                    slips[int(line.split()[3])] = document
+        for number, (positions, total) in RECEIPTS.items():
+            slip = slips[number]["slip"].splitlines()
+            for position in positions:
+                self.assertIn(position, slip, number)
+            self.assertIn(row("TOTAL", "=" + total), slip, number)
+        for number in range(14, 27):
+            self.assertEqual(slips[number]["findings"], FINDINGS.get(number, []), number)
+        summaries = [d["slip"] for d in page.documents if d["summary"]]
+        self.assertEqual(len(summaries), 2)
+        self.assertIn(row("sale                         7", "1088.00"), summaries[0].splitlines())
+
+    def test_failures(self):
+        status, out, err = run("--npp", "7", "journal")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("Vestrel_7.journal", err)
+        for args in (["journal", "--html", "x.html"], ["tape", "--html"], ["check", "extra"]):
+            self.assertEqual(run(*args)[0], 2, args)
+
+
+def render(page_file):
+    """The page as headless Chromium renders it, and its picture saved."""
+    browser = shutil.which("chromium")
+    if not browser:
+        raise AssertionError("chromium is not installed (scripts/setup.sh installs it)")
+    common = [browser, "--headless=new", "--no-sandbox", "--disable-gpu",
+              "--user-data-dir=" + os.path.join(PROFILE, "chromium")]
+    url = "file://" + page_file
+    dom = subprocess.run(common + ["--dump-dom", url], capture_output=True, timeout=120,
+                         check=True).stdout.decode("utf-8")
+    subprocess.run(common + ["--window-size=1400,1800", "--screenshot=" + SCREENSHOT, url],
+                   capture_output=True, timeout=120, check=True)
+    if not os.path.getsize(SCREENSHOT):
+        raise AssertionError("no screenshot")
+    return dom
+
+
+if __name__ == "__main__":
+    with tempfile.TemporaryDirectory() as PROFILE:
+        install(PROFILE, 1, FIXTURE_LINES)
+        install(PROFILE, 2, WHOLE_LINES[:3] + [""])
+        ENV = dict(os.environ)
+        if WINDOWS:
+            ENV.update(LC_ALL="ru_RU.UTF-8", VESTREL_TEST_APPDATA=program_path(PROFILE))
+        else:
+            ENV.update(APPDATA=PROFILE, HOME=PROFILE, XDG_DATA_HOME=PROFILE)
+        unittest.main(argv=[sys.argv[0]])

@@ -1,0 +1,55 @@
+#include "ArchiveCommands.h"
+
+#include "../driver/DocumentArchive.h"
+#include "../platform/platform.h"
+#include "../platform/unicode.h"
+#include "ArchiveViews.h"
+#include "ClearJournal.h"
+#include "HostError.h"
+#include "TapeHtml.h"
+#include "Tape.h"
+
+namespace {
+
+constexpr int32_t kDefaultRegister = 1;
+
+Archive LoadArchive(int32_t number) {
+    std::u16string path = ArchivePath(number);
+    std::string content;
+    switch (PlatformReadFile(path, content)) {
+        case PlatformRead::Done: return ReadArchive(content);
+        case PlatformRead::Missing:
+            throw HostError("register " + std::to_string(number) + " has no archive: " +
+                            Utf16ToUtf8(path) + " does not exist");
+        case PlatformRead::Failed: break;
+    }
+    throw HostError("cannot read " + Utf16ToUtf8(path));
+}
+
+}  // namespace
+
+bool IsArchiveCommand(const std::string& command) {
+    return command == "journal" || command == "tape" || command == "check";
+}
+
+int RunArchiveCommand(const HostOptions& options, std::string& out) {
+    int32_t number = options.npp.value_or(kDefaultRegister);
+    if (options.clear) {
+        out = ClearJournal(number, options.json);
+        return 0;
+    }
+    Archive archive = LoadArchive(number);
+    if (options.command == "journal") {
+        out = options.json ? JournalJson(archive) : JournalTable(archive);
+    } else if (options.command == "check") {
+        out = FindingsText(archive);
+        return out.empty() ? 0 : 1;
+    } else if (options.htmlFile.empty()) {
+        out = TapeText(archive);
+    } else {
+        std::string page = TapeHtml(archive, "Vestrel register " + std::to_string(number));
+        if (!PlatformReplaceFile(Utf8ToUtf16(options.htmlFile), page))
+            throw HostError("cannot write " + options.htmlFile);
+    }
+    return 0;
+}

@@ -1,0 +1,219 @@
+#include "Tape.h"
+
+#include "Decimal.h"
+#include "Utf8.h"
+
+namespace {
+
+std::string Spaces(size_t count) { return std::string(count, ' '); }
+
+// Lines of at most the tape's width, broken at spaces where there are any.
+void Wrap(std::string_view text, std::vector<std::string>& lines, size_t indent = 0) {
+    size_t width = kTapeWidth - indent;
+    do {
+        std::string_view piece = Utf8Prefix(text, width);
+        if (piece.size() < text.size()) {
+            size_t space = piece.rfind(' ');
+            if (space != std::string_view::npos && space > 0) piece = piece.substr(0, space + 1);
+        }
+        std::string_view shown = piece;
+        while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+        lines.push_back(Spaces(indent) + std::string(shown));
+        text.remove_prefix(piece.size());
+    } while (!text.empty());
+}
+
+void Centered(const std::string& text, std::vector<std::string>& lines) {
+    size_t length = Utf8Length(text);
+    if (length >= kTapeWidth) return Wrap(text, lines);
+    lines.push_back(Spaces((kTapeWidth - length) / 2) + text);
+}
+
+// Left and right on one line, or the right on a line of its own when both do not fit.
+void Columns(const std::string& left, const std::string& right, std::vector<std::string>& lines,
+             size_t indent = 0) {
+    if (right.empty()) return Wrap(left, lines, indent);
+    size_t leftLength = indent + Utf8Length(left), rightLength = Utf8Length(right);
+    if (leftLength + 1 + rightLength <= kTapeWidth) {
+        lines.push_back(Spaces(indent) + left + Spaces(kTapeWidth - leftLength - rightLength) +
+                        right);
+        return;
+    }
+    Wrap(left, lines, indent);
+    if (rightLength < kTapeWidth) lines.push_back(Spaces(kTapeWidth - rightLength) + right);
+    else Wrap(right, lines);
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+std::string Money(const std::optional<int64_t>& amount, const std::string& asWritten) {
+    return amount ? FormatMoney(*amount) : "\"" + asWritten + "\"";
+}
+
+std::string VatLabel(const std::string& rate) {
+    if (rate.find('/') != std::string::npos || !ParseScaled(rate, 0)) return "VAT " + rate;
+    return "VAT " + rate + "%";
+}
+
+void PositionLines(const Position& position, std::vector<std::string>& lines) {
+    Wrap(position.name.empty() ? "(no name)" : position.name, lines);
+    std::string quantity = position.quantityText.empty() ? "?" : position.quantityText;
+    Columns(quantity + " x " + Money(position.price, position.priceText),
+            "=" + Money(position.amount, position.amountText), lines, 2);
+    if (!position.vatRate.empty()) {
+        std::optional<int64_t> vat = PositionVat(position);
+        Columns(VatLabel(position.vatRate), vat && *vat ? FormatMoney(*vat) : "", lines, 2);
+    }
+    for (const XmlAttribute& other : position.other)
+        Wrap(other.name + (other.value.empty() ? "" : "=" + other.value), lines, 2);
+}
+
+void DocumentLines(const Receipt& receipt, std::vector<std::string>& lines) {
+    for (const ReceiptLine& line : receipt.lines) {
+        switch (line.kind) {
+            case ReceiptLine::Kind::Position: PositionLines(line.position, lines); break;
+            case ReceiptLine::Kind::Text: Wrap(line.text, lines); break;
+            case ReceiptLine::Kind::Barcode: Wrap("[" + line.text + "]", lines); break;
+            case ReceiptLine::Kind::Other: Wrap(line.text, lines); break;
+        }
+    }
+}
+
+void ReceiptLines(const ArchiveRecord& record, std::vector<std::string>& lines) {
+    const Receipt& receipt = *record.receipt;
+    Centered(record.kind == "receipt" ? "CASH RECEIPT" : "CORRECTION RECEIPT", lines);
+    if (!receipt.wellFormed) {
+        Centered("(the document cannot be read)", lines);
+        return;
+    }
+    Centered(receipt.operation == Operation::Unknown
+                 ? "OPERATION " + receipt.operationText
+                 : Upper(OperationName(receipt.operation)),
+             lines);
+    DocumentLines(receipt, lines);
+    Columns("TOTAL", "=" + FormatMoney(receipt.total), lines);
+    for (const Payment& payment : receipt.payments)
+        Columns(payment.kind, Money(payment.amount, payment.text), lines);
+    if (receipt.change) Columns("CHANGE", FormatMoney(receipt.change), lines);
+    for (const VatTotal& vat : receipt.vat) Columns(VatLabel(vat.rate), FormatMoney(vat.amount), lines);
+    for (const XmlAttribute& other : receipt.other) Wrap(other.name + "=" + other.value, lines);
+    if (record.electronically) Wrap("Sent electronically", lines);
+}
+
+// What a record holds besides the common part.
+void RecordBody(const ArchiveRecord& record, std::vector<std::string>& lines) {
+    if (record.IsReceipt()) return ReceiptLines(record, lines);
+    if (record.kind == "shift-open") return Centered("SHIFT OPENED", lines);
+    if (record.kind == "shift-close") return Centered("SHIFT CLOSED", lines);
+    if (record.kind == "x-report") return Centered("X REPORT", lines);
+    if (record.kind == "settlements") return Centered("SETTLEMENTS REPORT", lines);
+    if (record.kind == "cash") {
+        bool out = record.amount && *record.amount < 0;
+        Centered(out ? "CASH OUT" : "CASH IN", lines);
+        const JsonValue* amount = record.input.Member("Amount");
+        Columns("AMOUNT", record.amount ? FormatMoney(out ? -*record.amount : *record.amount)
+                                        : "\"" + (amount ? amount->text : "") + "\"",
+                lines);
+        return;
+    }
+    if (record.kind == "text") {
+        Centered("TEXT DOCUMENT", lines);
+        if (record.receipt->wellFormed) DocumentLines(*record.receipt, lines);
+        return;
+    }
+    if (record.kind == "fn-operation") {
+        Centered("FISCAL STORAGE OPERATION", lines);
+        const JsonValue* type = record.input.Member("OperationType");
+        if (type) Columns("OperationType", type->text, lines);
+        return;
+    }
+    Centered(Upper(record.kind), lines);
+}
+
+TapeSlip Slip(const ArchiveRecord& record) {
+    TapeSlip slip;
+    RecordBody(record, slip.lines);
+    if (!record.cashier.empty()) Columns("Cashier", record.cashier, slip.lines);
+    std::string numbers = "Shift " + (record.shift ? std::to_string(*record.shift) : "?");
+    if (record.document) numbers += "  Document " + std::to_string(*record.document);
+    std::string time = record.time;
+    if (time.size() > 10 && time[10] == 'T') time[10] = ' ';
+    Columns(numbers, time, slip.lines);
+    if (!record.fiscalSign.empty()) Columns("Fiscal sign", record.fiscalSign, slip.lines);
+    slip.findings = record.findings;
+    return slip;
+}
+
+void TallyLine(const std::string& label, const Tally& tally, std::vector<std::string>& lines) {
+    if (tally.count == 0) return;
+    std::string count = std::to_string(tally.count);
+    std::string amount = FormatMoney(tally.total);
+    size_t countColumn = 30;
+    size_t labelLength = Utf8Length(label);
+    if (labelLength + 1 + count.size() > countColumn) return Columns(label, count + "  " + amount, lines);
+    std::string left = label + Spaces(countColumn - labelLength - count.size()) + count;
+    Columns(left, amount, lines);
+}
+
+std::vector<std::string> SummaryLines(const Shift& shift, const std::string& title) {
+    const ShiftSummary& summary = shift.summary;
+    std::vector<std::string> lines;
+    Centered(Upper(title) + " SUMMARY", lines);
+    for (int i = 0; i < kOperationCount; ++i)
+        TallyLine(OperationName(static_cast<Operation>(i)), summary.receipts[i], lines);
+    for (int i = 0; i < kOperationCount; ++i)
+        TallyLine("correction, " + OperationName(static_cast<Operation>(i)),
+                  summary.corrections[i], lines);
+    for (const auto& [kind, amount] : summary.payments) Columns(kind, FormatMoney(amount), lines);
+    TallyLine("cash in", summary.cashIn, lines);
+    TallyLine("cash out", summary.cashOut, lines);
+    Columns("findings", std::to_string(summary.findings), lines);
+    return lines;
+}
+
+std::string ShiftTitle(const Shift& shift) {
+    if (!shift.open) return "No shift open";
+    std::string title = "Shift " + (shift.number ? std::to_string(*shift.number) : "?");
+    return shift.closed ? title : title + ", still open";
+}
+
+}  // namespace
+
+std::vector<TapeShift> LayTape(const Archive& archive) {
+    std::vector<TapeShift> tape;
+    for (const Shift& shift : archive.shifts) {
+        TapeShift laid;
+        laid.title = ShiftTitle(shift);
+        for (size_t i = shift.first; i < shift.end; ++i) laid.slips.push_back(Slip(archive.records[i]));
+        laid.summary = SummaryLines(shift, laid.title);
+        tape.push_back(std::move(laid));
+    }
+    return tape;
+}
+
+std::string TapeText(const Archive& archive) {
+    const std::string rule(kTapeWidth, '-');
+    std::string text;
+    auto add = [&text](const std::vector<std::string>& lines, const std::string& prefix) {
+        for (const std::string& line : lines) text += prefix + line + "\n";
+    };
+    for (const TapeShift& shift : LayTape(archive)) {
+        for (const TapeSlip& slip : shift.slips) {
+            add(slip.lines, "");
+            for (const std::string& finding : slip.findings) {
+                std::vector<std::string> lines;
+                Wrap(finding, lines, 3);
+                lines.front().replace(0, 2, "!!");
+                add(lines, "");
+            }
+            text += rule + "\n";
+        }
+        add(shift.summary, "");
+        text += std::string(kTapeWidth, '=') + "\n";
+    }
+    return text;
+}
