@@ -1,4 +1,4 @@
-// Open, the shift and receipt operations, and where their state files live.
+// Open, the shift, receipt and report operations, and where their state files live.
 #include "../platform/platform.h"
 #include "DocumentArchive.h"
 #include "FixedTexts.h"
