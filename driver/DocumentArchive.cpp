@@ -1,7 +1,8 @@
 #include "DocumentArchive.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "../bridge/Cp1251.h"
 #include "../bridge/v8napi.h"
@@ -45,11 +46,22 @@ std::string EightBitToUtf8(std::string_view bytes) {
 #endif
 }
 
+// The shortest text that reads back as the same number. The host may have set
+// a locale whose decimal point is no full stop.
 std::string JsonNumber(double value) {
     if (!std::isfinite(value)) return "null";
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
+    char text[40];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    std::string number;
+    for (const char* c = text; *c; ++c) {
+        bool plain = (*c >= '0' && *c <= '9') || *c == '-' || *c == '+' || *c == 'e';
+        if (plain) number += *c;
+        else if (number.empty() || number.back() != '.') number += '.';
+    }
+    return number;
 }
 
 std::string JsonValue(const V8Variant& v) {

@@ -1,5 +1,7 @@
 // The register's archive: a record per document through the host, each input
 // as the host passed it, and the archive's bound and repairs.
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -140,6 +142,24 @@ TEST(Archive, InputsOfEveryTypeAndEscape) {
                                   R"("NaN":null,"Date":null,"Bool":true,"A":"\"\\\n\u0001)") +
                           oddShown + R"(","W":"a�b�😀"}})" "\n");
     for (V8Variant v : params) memory.Release(v);
+}
+
+TEST(Archive, NumbersWithAFullStopWhateverTheHostsLocale) {
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const char* russian = nullptr;
+    for (const char* name : {"ru_RU.UTF-8", "Russian_Russia.1251", "Russian"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            russian = name;
+            break;
+        }
+    if (!russian) GTEST_SKIP() << "no Russian locale here";
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%g", 0.5);
+    const V8Variant params[] = {HostInt(1), HostDouble(-1500.25)};
+    std::string line = ArchiveLine({"cash", 1}, "T", params, {"Amount"});
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_STREQ(shown, "0,5") << "the locale " << russian << " has a decimal comma";
+    EXPECT_EQ(line, R"({"kind":"cash","register":1,"time":"T","shift":1,"input":{"Amount":-1500.25}})" "\n");
 }
 
 // An archive of its own, locked as the store locks it.
