@@ -34,6 +34,12 @@ v8long FindByName(const std::vector<std::unique_ptr<Entry>>& list, const WCHAR_T
     return -1;
 }
 
+// Fewer parameters than the method has, or none to read from, would have its
+// handler read and write outside the host's array: such a call is refused.
+bool ParametersMissing(const TMethReg& method, const V8Variant* params, v8long count) {
+    return count < method.ParamCount || (params == nullptr && count > 0);
+}
+
 // Runs an operation body; any error becomes the operation's failure result.
 template <class Result, class Body>
 Result Guarded(Result failure, Body body) noexcept {
@@ -164,10 +170,12 @@ bool V8_CALL OpGetParamDefValue(void* self, v8long num, v8long param, V8Variant*
         TMethReg* method = MethodOf(self, num);
         if (method == nullptr || value == nullptr) return false;
         value->vt = VTYPE_EMPTY;
-        const TDefParamList& defaults = method->DefParams;
-        if (param >= 0 && param < defaults.ValueCount)
-            V8ObjectOf(self)->V8CopyVar(&defaults.Values[static_cast<size_t>(param)].Value,
-                                        value);
+        // The default registered for this parameter number, wherever it is in the list.
+        for (const auto& entry : method->DefParams.Values) {
+            if (entry.Num != param) continue;
+            V8ObjectOf(self)->V8CopyVar(&entry.Value, value);
+            break;
+        }
         return true;
     });
 }
@@ -182,7 +190,7 @@ bool V8_CALL OpHasRetVal(void* self, v8long num) {
 bool V8_CALL OpCallAsProc(void* self, v8long num, V8Variant* params, v8long count) {
     return Guarded(false, [&] {
         TMethReg* method = MethodOf(self, num);
-        if (method == nullptr) return false;
+        if (method == nullptr || ParametersMissing(*method, params, count)) return false;
         TV8UserObject* object = V8ObjectOf(self);
         if (!method->IsFunction)
             return (object->*method->ExecuteProc)(params, static_cast<int32_t>(count));
@@ -205,7 +213,7 @@ bool V8_CALL OpCallAsFunc(void* self, v8long num, V8Variant* result, V8Variant* 
                           v8long count) {
     return Guarded(false, [&] {
         TMethReg* method = MethodOf(self, num);
-        if (method == nullptr) return false;
+        if (method == nullptr || ParametersMissing(*method, params, count)) return false;
         TV8UserObject* object = V8ObjectOf(self);
         auto n = static_cast<int32_t>(count);
         if (!method->IsFunction) return (object->*method->ExecuteProc)(params, n);

@@ -20,7 +20,20 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
+template <class Char>
+std::basic_string_view<Char> Bounded(const Char* text, uint32_t length) {
+    if (text == nullptr) return {};
+    size_t n = 0;
+    while (n < length && text[n] != 0) ++n;
+    return {text, n};
+}
+
 }  // namespace
+
+std::string_view V8TextOf(const char* text, uint32_t length) { return Bounded(text, length); }
+std::u16string_view V8TextOf(const WCHAR_T* text, uint32_t length) {
+    return Bounded(text, length);
+}
 
 bool V8TryStrToInt(std::u16string_view text, int32_t& value) {
     size_t i = 0;
@@ -66,9 +79,8 @@ int32_t V8ReadInt(const V8Variant& V) {
         case VTYPE_DATE: return Truncated(V.dblVal);
         case VTYPE_UI1: return V.ui8Val;
         case VTYPE_PWSTR: {
-            if (V.pwstrVal == nullptr) return 0;
             int32_t value = 0;
-            return V8TryStrToInt(std::u16string_view(V.pwstrVal), value) ? value : 0;
+            return V8TryStrToInt(V8TextOf(V.pwstrVal, V.wstrLen), value) ? value : 0;
         }
         default: return 0;
     }
@@ -76,10 +88,8 @@ int32_t V8ReadInt(const V8Variant& V) {
 
 std::string V8ReadAString(const V8Variant& V) {
     switch (V8TypeOf(V)) {
-        case VTYPE_PSTR: return V.pstrVal ? std::string(V.pstrVal) : std::string();
-        case VTYPE_PWSTR:
-            if (V.pwstrVal == nullptr) return {};
-            return PlatformToAnsi(std::u16string_view(V.pwstrVal, V.wstrLen));
+        case VTYPE_PSTR: return std::string(V8TextOf(V.pstrVal, V.strLen));
+        case VTYPE_PWSTR: return PlatformToAnsi(V8TextOf(V.pwstrVal, V.wstrLen));
         default: return {};
     }
 }

@@ -1,6 +1,7 @@
 // Setters, copy and clearing of host variants. Buffers always come from the
 // host's memory manager; without one, or when it refuses, a text variant is
 // left with its type code and no data, and the setter reports false.
+#include <cstdint>
 #include <cstring>
 
 #include "v8napi.h"
@@ -47,22 +48,33 @@ bool TV8UserObject::V8Fill(PV8Variant V, uint32_t type, const void* data, uint32
 
 void TV8UserObject::V8CopyVar(const V8Variant* Source, PV8Variant Dest) {
     std::memcpy(Dest, Source, sizeof(V8Variant));
-    uint32_t size = 0;
+    // Only the source's length is read; a text gets its terminator here.
+    uint64_t bytes = 0;
+    uint32_t zeroBytes = 0;
     switch (V8TypeOf(*Source)) {
-        case VTYPE_PSTR: size = Source->strLen + 1; break;
-        case VTYPE_PWSTR: size = 2 * Source->wstrLen + 2; break;
-        case VTYPE_BLOB: size = Source->strLen; break;
+        case VTYPE_PSTR:
+            bytes = Source->strLen;
+            zeroBytes = 1;
+            break;
+        case VTYPE_PWSTR:
+            bytes = 2ull * Source->wstrLen;
+            zeroBytes = 2;
+            break;
+        case VTYPE_BLOB: bytes = Source->strLen; break;
         default: return;
     }
     if (Source->pstrVal == nullptr) return;
     // Never leave Dest pointing into Source's buffer: the host would free it twice.
-    void* block = V8Alloc(size);
+    // A length whose block would not fit 32 bits gets no block, as a refusal.
+    void* block = bytes + zeroBytes > UINT32_MAX ? nullptr
+                                                 : V8Alloc(static_cast<uint32_t>(bytes + zeroBytes));
     Dest->pstrVal = static_cast<char*>(block);
     if (block == nullptr) {
         Dest->strLen = 0;
         return;
     }
-    std::memcpy(block, Source->pstrVal, size);
+    std::memcpy(block, Source->pstrVal, bytes);
+    std::memset(static_cast<char*>(block) + bytes, 0, zeroBytes);
 }
 
 void TV8UserObject::V8SetBool(PV8Variant V, bool Value) {

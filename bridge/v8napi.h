@@ -57,6 +57,11 @@ private:
                 uint32_t zeroBytes, uint32_t length);
 };
 
+// A host text is its first `length` units, cut at an earlier zero unit; a
+// null pointer is an empty text. Nothing past the length is read.
+std::string_view V8TextOf(const char* text, uint32_t length);
+std::u16string_view V8TextOf(const WCHAR_T* text, uint32_t length);
+
 // Parameter readers: read a host variant of any type.
 int32_t V8ReadInt(const V8Variant& V);
 std::string V8ReadAString(const V8Variant& V);

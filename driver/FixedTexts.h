@@ -84,3 +84,11 @@ inline constexpr std::string_view kStatusDocument = FIXED_TEXT(
     " BacklogDocumentsCounter=\"0\"/></StatusParameters>");
 
 }  // namespace fixed_text
+
+// What GetLastError returns: 0 with "Нет ошибок" after a call that succeeded,
+// else the kind of the last call's failure, with its text.
+namespace error_code {
+inline constexpr int32_t kNone = 0;
+inline constexpr int32_t kArmedFault = 1;   // the text armed in section FAULTS
+inline constexpr int32_t kStateRefused = 2;  // "Unable to write to <path>"
+}  // namespace error_code

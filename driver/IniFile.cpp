@@ -48,20 +48,33 @@ public:
         return std::min(start_ + (Wide() ? 2 * i : i), bytes_.size());
     }
 
-    std::string Encode(std::string_view ascii) const {
-        if (!Wide()) return std::string(ascii);
+    // Nothing when the file's encoding cannot hold the text.
+    std::optional<std::string> Encode(std::u16string_view text) const {
+        if (encoding_ == Encoding::Utf8) return Utf16ToUtf8(text);
         std::string out;
-        for (char c : ascii) {
-            out += BigEndian() ? '\0' : c;
-            out += BigEndian() ? c : '\0';
+        for (char16_t unit : text) {
+            if (Wide()) {
+                out += static_cast<char>(BigEndian() ? unit >> 8 : unit & 0xFF);
+                out += static_cast<char>(BigEndian() ? unit & 0xFF : unit >> 8);
+                continue;
+            }
+            uint8_t byte = 0;
+            // A byte the code page leaves undefined was read as itself.
+            if (!cp1251::Encode(unit, byte)) {
+                if (unit > 0xFF || cp1251::Decode(static_cast<uint8_t>(unit)) != 0)
+                    return std::nullopt;
+                byte = static_cast<uint8_t>(unit);
+            }
+            out += static_cast<char>(byte);
         }
         return out;
     }
 
-    std::u16string Decode(size_t begin, size_t end) const {
+    // Nothing for UTF-8 that is not well-formed.
+    std::optional<std::u16string> Decode(size_t begin, size_t end) const {
         std::u16string text;
         if (encoding_ == Encoding::Utf8)
-            return Utf8ToUtf16(bytes_.substr(Offset(begin), Offset(end) - Offset(begin)));
+            return Utf8ToUtf16Strict(bytes_.substr(Offset(begin), Offset(end) - Offset(begin)));
         for (size_t i = begin; i < end; ++i) {
             char16_t unit = At(i);
             if (encoding_ == Encoding::Ansi) {
@@ -82,6 +95,8 @@ private:
     size_t start_ = 0;
     size_t count_ = 0;
 };
+
+std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 // The blanks the profile functions trim: no others, not even Unicode spaces.
@@ -104,6 +119,8 @@ bool SameName(const Units& units, size_t begin, size_t end, std::string_view nam
 
 // Where a key stands, in units.
 struct KeyLine {
+    size_t lineBegin;   // where the line starts, blanks and all
+    size_t nextLine;    // after the line and its one line break
     size_t lineEnd;     // end of the line, trailing blanks left out
     bool hasValue;      // an "=" follows the name
     size_t valueBegin;  // after the "=" and the blanks after it
@@ -123,9 +140,12 @@ Layout Find(const Units& units, std::string_view section, std::string_view key) 
     for (size_t i = 0; i < n;) {
         size_t begin = i;
         while (i < n && !IsBreak(units.At(i))) ++i;
+        size_t rawBegin = begin;
         size_t rawEnd = i;
+        bool crlf = i + 1 < n && units.At(i) == u'\r' && units.At(i + 1) == u'\n';
+        size_t nextLine = rawEnd + (crlf ? 2 : i < n ? 1 : 0);
         if (layout.lineEnd.empty() && i < n)
-            layout.lineEnd = units.At(i) == u'\n' ? "\n" : i + 1 < n && units.At(i + 1) == u'\n' ? "\r\n" : "\r";
+            layout.lineEnd = units.At(i) == u'\n' ? "\n" : crlf ? "\r\n" : "\r";
         while (i < n && IsBreak(units.At(i))) ++i;
 
         size_t end = rawEnd;
@@ -160,7 +180,7 @@ Layout Find(const Units& units, std::string_view section, std::string_view key) 
         size_t nameEnd = equals;
         while (nameEnd > begin && IsBlank(units.At(nameEnd - 1))) --nameEnd;
         if (!SameName(units, begin, nameEnd, key)) continue;
-        KeyLine line{end, equals < end, end};
+        KeyLine line{rawBegin, nextLine, end, equals < end, end};
         if (line.hasValue) {
             line.valueBegin = equals + 1;
             while (line.valueBegin < end && IsBlank(units.At(line.valueBegin))) ++line.valueBegin;
@@ -168,6 +188,15 @@ Layout Find(const Units& units, std::string_view section, std::string_view key) 
         layout.key = line;
     }
     return layout;
+}
+
+// Whether the profile functions would read the value as something else: they
+// trim its blanks and take one pair of matching quotes off.
+bool NeedsQuotes(std::u16string_view value) {
+    if (value.empty()) return false;
+    char16_t first = value.front();
+    bool quoted = value.size() >= 2 && (first == u'"' || first == u'\'') && value.back() == first;
+    return quoted || IsBlank(first) || IsBlank(value.back());
 }
 
 }  // namespace
@@ -189,38 +218,57 @@ std::optional<std::u16string> IniFile::Read(std::string_view section, std::strin
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+    Write(section, key, std::u16string(value.begin(), value.end()));
+}
+
+bool IniFile::Write(std::string_view section, std::string_view key, std::u16string_view value) {
+    if (value.find_first_of(std::u16string_view(u"\r\n\0", 3)) != value.npos) return false;
+    std::u16string stored(value);
+    if (NeedsQuotes(value)) stored = u'"' + stored + u'"';
+
     Units units(bytes_);
     Layout layout = Find(units, section, key);
-    std::string lineEnd(layout.lineEnd.empty() ? "\r\n" : layout.lineEnd);
-    std::string line = std::string(key) + "=" + std::string(value);
+    std::u16string lineEnd = Ascii(layout.lineEnd.empty() ? "\r\n" : layout.lineEnd);
+    std::u16string line = Ascii(key) + u"=" + stored;
 
     size_t begin = 0;
     size_t end = 0;
-    std::string text;
+    std::u16string text;
     if (layout.key && layout.key->hasValue) {
         begin = layout.key->valueBegin;
         end = layout.key->lineEnd;
-        text = value;
+        text = stored;
     } else if (layout.key) {
         begin = end = layout.key->lineEnd;
-        text = "=" + std::string(value);
+        text = u"=" + stored;
     } else if (layout.sectionFound) {
         begin = end = layout.sectionEnd;
         text = lineEnd + line;
     } else {
         begin = end = units.Count();
         if (begin > 0 && !IsBreak(units.At(begin - 1))) text = lineEnd;
-        text += "[" + std::string(section) + "]" + lineEnd + line + lineEnd;
+        text += u"[" + Ascii(section) + u"]" + lineEnd + line + lineEnd;
     }
 
+    std::optional<std::string> encoded = units.Encode(text);
+    if (!encoded) return false;
     size_t from = units.Offset(begin);
     size_t to = units.Offset(end);
-    std::string encoded = units.Encode(text);
     if (begin == units.Count() && units.LoneLastByte()) {
         // Text after a lone last byte would be out of step: make that byte a
         // whole unit of the same value first.
         bytes_.insert(units.BigEndian() ? bytes_.size() - 1 : bytes_.size(), 1, '\0');
         from = to = bytes_.size();
     }
-    bytes_.replace(from, to - from, encoded);
+    bytes_.replace(from, to - from, *encoded);
+    return true;
+}
+
+bool IniFile::Remove(std::string_view section, std::string_view key) {
+    Units units(bytes_);
+    Layout layout = Find(units, section, key);
+    if (!layout.key) return false;
+    size_t from = units.Offset(layout.key->lineBegin);
+    bytes_.erase(from, units.Offset(layout.key->nextLine) - from);
+    return true;
 }

@@ -19,14 +19,24 @@ public:
     // zero character, one pair of matching quotes taken off. Nothing when the
     // section or the key is missing, or the key's line has no "=". Section and
     // key names are ASCII, matched ignoring letter case; the first matching
-    // section, and in it the first matching key, is the one read.
+    // section, and in it the first matching key, is the one read. Nothing too
+    // for a value of a UTF-8 file that is not well-formed UTF-8.
     std::optional<std::u16string> Read(std::string_view section, std::string_view key) const;
 
-    // Sets the key to an ASCII value in the file's own encoding. The old value
-    // is replaced where it stands; a missing key goes after the last line of
-    // its section, a missing section at the end of the file, with the file's
-    // own line end. Every other byte stays as it was.
+    // Sets the key to a value in the file's own encoding, in quotes when it
+    // would not read back as itself without. The old value is replaced where
+    // it stands; a missing key goes after the last line of its section, a
+    // missing section at the end of the file, with the file's own line end.
+    // Every other byte stays as it was. False, and nothing changed, for a
+    // value of more than one line, with a zero character, or with a
+    // character the file's encoding lacks.
+    bool Write(std::string_view section, std::string_view key, std::u16string_view value);
+    // An ASCII value of one line: always written.
     void Write(std::string_view section, std::string_view key, std::string_view value);
+
+    // Takes out the line of the key that Read looks at, with its line break;
+    // false when there is none.
+    bool Remove(std::string_view section, std::string_view key);
 
 private:
     std::string bytes_;

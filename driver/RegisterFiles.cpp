@@ -1,9 +1,12 @@
 #include "RegisterFiles.h"
 
 #include "../platform/platform.h"
+#include "StateStore.h"
 
 std::u16string RegisterFolder() {
     std::u16string folder = PlatformAppDataFolder();
+    // Never a folder of some other place: no profile, no state.
+    if (folder.empty()) throw StateRefused("No application-data folder is known");
     for (std::u16string_view name : {u"1C", u"1cv8", u"Vestrel"}) {
         folder += kPathSeparator;
         folder += name;

@@ -7,7 +7,8 @@
 #include <string_view>
 
 // The folder, made where missing. One that cannot be made shows up later, as
-// a refused write.
+// a refused write. Throws StateRefused, making nothing, when no
+// application-data folder is known.
 std::u16string RegisterFolder();
 
 // The register's number as decimal text: digits and a minus sign only, so no

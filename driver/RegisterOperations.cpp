@@ -1,6 +1,7 @@
 // Open, the shift, receipt and report operations, and where their state files live.
 #include "../platform/platform.h"
 #include "DocumentArchive.h"
+#include "Faults.h"
 #include "FixedTexts.h"
 #include "RegisterFiles.h"
 #include "StateStore.h"
@@ -22,6 +23,13 @@ std::u16string TMyClass::StateFileOf(const V8Variant& number) {
     return GetFileName(RegisterNumberText(V8ReadInt(number)));
 }
 
+std::u16string TMyClass::ObjectStateFile() { return GetFileName(RegisterNumberText(NPP)); }
+
+void TMyClass::FailIfArmedIn(const std::u16string& stateFile) {
+    StateFile state(stateFile, StateFile::Access::Read);
+    FailIfArmed(state, calling_);
+}
+
 bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     std::u16string number = RegisterNumberText(NPP);
     StateFile::CreateIfMissing(GetFileName(number));
@@ -32,6 +40,7 @@ bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 
 bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    FailIfArmed(state, calling_);
     int32_t shift = NextCounter(state.ReadInteger(state_key::kShift, 0));
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kShift, shift);
@@ -49,6 +58,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 
 bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);
@@ -73,6 +83,7 @@ bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params,
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Read);
+    FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = state.ReadInteger(state_key::kDocument, 0);
     int32_t status = state.ReadInteger(state_key::kStatus, shift_status::kClosed);
@@ -89,6 +100,7 @@ bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firs
                              std::string_view kind,
                              std::initializer_list<std::string_view> inputs) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);

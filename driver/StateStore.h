@@ -42,6 +42,12 @@ public:
     // not one.
     int32_t ReadInteger(std::string_view key, int32_t defaultValue) const;
     void WriteInteger(std::string_view key, int32_t value);
+    // The whole file, for what lives beside the counters.
+    const IniFile& Contents() const { return ini_; }
+    IniFile& Contents() { return ini_; }
+    const std::u16string& Path() const { return path_; }
+    // Opened for update: the register's lock is held.
+    bool Locked() const { return lock_.has_value(); }
     // Puts the new content in place. Throws StateRefused "Unable to write to
     // <path>" when the system refuses; the file is then as it was.
     void Save();

@@ -1,46 +1,114 @@
 // The driver class, its method table and the handlers with fixed answers.
 #include "Vestrel.h"
 
+#include <utility>
+
 #include "../platform/platform.h"
+#include "../platform/unicode.h"
+#include "Faults.h"
 #include "FixedTexts.h"
+#include "LibraryText.h"
+#include "StateStore.h"
+
+namespace {
+
+// Where a fault on a method is looked for: not at all, in the state file of
+// the object's NPP or of the register in position 0 before the handler runs,
+// or by the handler itself in the state it reads anyway (position 0's).
+enum class FaultSource { None, ObjectRegister, ParameterRegister, OwnState };
+
+struct MethodRow {
+    std::string_view name;
+    const char16_t* localized;
+    decltype(&TMyClass::GetVersion) handler;
+    int32_t params;
+    FaultSource faults = FaultSource::None;
+    // The position that receives a failure's text, if any.
+    int descriptionAt = -1;
+};
+
+using enum FaultSource;
+constexpr MethodRow kMethods[] = {
+    {"GetVersion", u"ПолучитьНомерВерсии", &TMyClass::GetVersion, 0},
+    {"GetDescription", u"ПолучитьОписание", &TMyClass::GetDescription, 7},
+    {"GetLastError", u"ОписаниеОшибки", &TMyClass::GetLastError, 1},
+    {"GetParameters", u"ПолучитьПараметры", &TMyClass::GetParameters, 1},
+    {"SetParameter", u"УстановитьПараметр", &TMyClass::SetParameter, 2},
+    {"GetParameter", u"ПолучитьПараметр", &TMyClass::GetParameter, 1},
+    {"Open", u"Подключить", &TMyClass::Open, 1, ObjectRegister},
+    {"Close", u"Отключить", &TMyClass::ReportSuccess, 1},
+    {"DeviceTest", u"ТестУстройства", &TMyClass::DeviceTest, 2, ObjectRegister, 0},
+    {"GetAdditionalActions", u"ПолучитьДополнительныеДействия", &TMyClass::GetAdditionalActions,
+     1},
+    {"GetDataKKT", u"ПолучитьПараметрыККТ", &TMyClass::GetDataKKT, 2, ParameterRegister},
+    {"OperationFN", u"ОперацияФН", &TMyClass::OperationFN, 3, ParameterRegister},
+    {"OpenShift", u"ОткрытьСмену", &TMyClass::OpenShift, 5, OwnState},
+    {"CloseShift", u"ЗакрытьСмену", &TMyClass::CloseShift, 5, OwnState},
+    {"ProcessCheck", u"СформироватьЧек", &TMyClass::ProcessCheck, 7, OwnState},
+    {"ProcessCorrectionCheck", u"СформироватьЧекКоррекции", &TMyClass::ProcessCorrectionCheck, 6,
+     OwnState},
+    {"PrintTextDocument", u"НапечататьТекстовыйДокумент", &TMyClass::PrintTextDocument, 2,
+     ParameterRegister},
+    {"CashInOutcome", u"НапечататьЧекВнесенияВыемки", &TMyClass::CashInOutcome, 3,
+     ParameterRegister},
+    {"PrintXReport", u"НапечататьОтчетБезГашения", &TMyClass::PrintXReport, 2,
+     ParameterRegister},
+    {"GetCurrentStatus", u"ПолучитьТекущееСостояние", &TMyClass::GetCurrentStatus, 5, OwnState},
+    {"ReportCurrentStatusOfSettlements", u"ОтчетОТекущемСостоянииРасчетов",
+     &TMyClass::ReportCurrentStatusOfSettlements, 3, ParameterRegister},
+    {"OpenCashDrawer", u"ОткрытьДенежныйЯщик", &TMyClass::ReportSuccess, 1, ParameterRegister},
+    {"GetLineLength", u"ПолучитьШиринуСтроки", &TMyClass::GetLineLength, 2},
+};
+
+template <size_t... Row>
+void AddMethods(TClassReg& cls, std::index_sequence<Row...>) {
+    (cls.AddFunc(std::u16string(kMethods[Row].name.begin(), kMethods[Row].name.end()),
+                 kMethods[Row].localized, &TMyClass::Answer<Row>, kMethods[Row].params),
+     ...);
+}
+
+}  // namespace
 
 void RegisterVestrel(TClassRegList& classes) {
-    struct Row {
-        const char16_t* name;
-        const char16_t* localized;
-        decltype(&TMyClass::GetVersion) handler;
-        int32_t params;
-    };
-    static const Row rows[] = {
-        {u"GetVersion", u"ПолучитьНомерВерсии", &TMyClass::GetVersion, 0},
-        {u"GetDescription", u"ПолучитьОписание", &TMyClass::GetDescription, 7},
-        {u"GetLastError", u"ОписаниеОшибки", &TMyClass::GetLastError, 1},
-        {u"GetParameters", u"ПолучитьПараметры", &TMyClass::GetParameters, 1},
-        {u"SetParameter", u"УстановитьПараметр", &TMyClass::SetParameter, 2},
-        {u"GetParameter", u"ПолучитьПараметр", &TMyClass::GetParameter, 1},
-        {u"Open", u"Подключить", &TMyClass::Open, 1},
-        {u"Close", u"Отключить", &TMyClass::ReportSuccess, 1},
-        {u"DeviceTest", u"ТестУстройства", &TMyClass::DeviceTest, 2},
-        {u"GetAdditionalActions", u"ПолучитьДополнительныеДействия",
-         &TMyClass::GetAdditionalActions, 1},
-        {u"GetDataKKT", u"ПолучитьПараметрыККТ", &TMyClass::GetDataKKT, 2},
-        {u"OperationFN", u"ОперацияФН", &TMyClass::OperationFN, 3},
-        {u"OpenShift", u"ОткрытьСмену", &TMyClass::OpenShift, 5},
-        {u"CloseShift", u"ЗакрытьСмену", &TMyClass::CloseShift, 5},
-        {u"ProcessCheck", u"СформироватьЧек", &TMyClass::ProcessCheck, 7},
-        {u"ProcessCorrectionCheck", u"СформироватьЧекКоррекции",
-         &TMyClass::ProcessCorrectionCheck, 6},
-        {u"PrintTextDocument", u"НапечататьТекстовыйДокумент", &TMyClass::PrintTextDocument, 2},
-        {u"CashInOutcome", u"НапечататьЧекВнесенияВыемки", &TMyClass::CashInOutcome, 3},
-        {u"PrintXReport", u"НапечататьОтчетБезГашения", &TMyClass::PrintXReport, 2},
-        {u"GetCurrentStatus", u"ПолучитьТекущееСостояние", &TMyClass::GetCurrentStatus, 5},
-        {u"ReportCurrentStatusOfSettlements", u"ОтчетОТекущемСостоянииРасчетов",
-         &TMyClass::ReportCurrentStatusOfSettlements, 3},
-        {u"OpenCashDrawer", u"ОткрытьДенежныйЯщик", &TMyClass::ReportSuccess, 1},
-        {u"GetLineLength", u"ПолучитьШиринуСтроки", &TMyClass::GetLineLength, 2},
-    };
     TClassReg* cls = classes.RegisterClass(&TMyClass::Create, u"TVestrel", u"TMyClass");
-    for (const Row& row : rows) cls->AddFunc(row.name, row.localized, row.handler, row.params);
+    AddMethods(*cls, std::make_index_sequence<std::size(kMethods)>());
+}
+
+std::vector<DriverMethodName> ArmableMethods() {
+    std::vector<DriverMethodName> names;
+    for (const MethodRow& row : kMethods)
+        if (row.faults != None) names.push_back({row.name, row.localized});
+    return names;
+}
+
+template <size_t Row>
+bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount) {
+    constexpr const MethodRow& row = kMethods[Row];
+    calling_ = row.name;
+    try {
+        if constexpr (row.faults == ObjectRegister) FailIfArmedIn(ObjectStateFile());
+        if constexpr (row.faults == ParameterRegister) FailIfArmedIn(StateFileOf(Params[0]));
+        bool answered = (this->*row.handler)(RetValue, Params, ParamCount);
+        if constexpr (row.handler != &TMyClass::GetLastError) {
+            errorCode_ = error_code::kNone;
+            errorText_.clear();
+        }
+        return answered;
+    } catch (const FaultFired& fault) {
+        Fail(RetValue, Params, row.descriptionAt, error_code::kArmedFault, fault.text);
+    } catch (const StateRefused& refused) {
+        Fail(RetValue, Params, row.descriptionAt, error_code::kStateRefused,
+             Utf8ToUtf16(refused.what()));
+    }
+    return true;
+}
+
+void TMyClass::Fail(PV8Variant RetValue, PV8ParamArray Params, int descriptionAt, int32_t code,
+                    std::u16string text) {
+    if (descriptionAt >= 0) V8SetString(&Params[descriptionAt], ToLibraryText(text));
+    V8SetBool(RetValue, false);
+    errorCode_ = code;
+    errorText_ = std::move(text);
 }
 
 bool TMyClass::GetVersion(PV8Variant RetValue, PV8ParamArray, int32_t) {
@@ -61,8 +129,9 @@ bool TMyClass::GetDescription(PV8Variant RetValue, PV8ParamArray Params, int32_t
 }
 
 bool TMyClass::GetLastError(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    V8SetString(&Params[0], fixed_text::kNoErrors);
-    V8SetInt(RetValue, 0);
+    if (errorCode_ == error_code::kNone) V8SetString(&Params[0], fixed_text::kNoErrors);
+    else V8SetString(&Params[0], ToLibraryText(errorText_));
+    V8SetInt(RetValue, errorCode_);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Builds a host variant of any type from fuzz input, the way a host could
-// hand one over: texts always end in a zero and their lengths never exceed
-// the buffer, everything else is arbitrary.
+// hand one over: a text's buffer holds exactly its length, with no terminator
+// after it, so that a read past the length shows; everything else is arbitrary.
 #pragma once
 
 #include <cstring>
@@ -20,18 +20,14 @@ struct FuzzVariant {
         size_t restSize = size - head;
         uint32_t type = V8TypeOf(value);
         if (type == VTYPE_PSTR || type == VTYPE_BLOB) {
-            narrow.assign(rest, rest + restSize);
-            size_t length = narrow.size();
-            narrow.push_back('\0');
+            value.strLen = static_cast<uint32_t>(value.strLen % (restSize + 1));
+            narrow.assign(rest, rest + value.strLen);
             value.pstrVal = narrow.data();
-            value.strLen = static_cast<uint32_t>(length ? value.strLen % (length + 1) : 0);
         } else if (type == VTYPE_PWSTR) {
-            for (size_t i = 0; i + 1 < restSize; i += 2)
-                wide.push_back(static_cast<char16_t>(rest[i] | (rest[i + 1] << 8)));
-            size_t length = wide.size();
-            wide.push_back(u'\0');
+            value.wstrLen = static_cast<uint32_t>(value.wstrLen % (restSize / 2 + 1));
+            for (size_t i = 0; i < value.wstrLen; ++i)
+                wide.push_back(static_cast<char16_t>(rest[2 * i] | (rest[2 * i + 1] << 8)));
             value.pwstrVal = wide.data();
-            value.wstrLen = static_cast<uint32_t>(length ? value.wstrLen % (length + 1) : 0);
         } else if (type == VTYPE_INTERFACE) {
             value.pInterfaceVal = nullptr;
         }

@@ -1,6 +1,7 @@
 // The INI codec over arbitrary bytes, as the state store uses it: read the
-// three keys, write them one by one. Each write must read back, leave the
-// other keys as they read, and keep every byte outside the key's line.
+// three keys, write them one by one, take one out. Each write must read back,
+// leave the other keys as they read, and keep every byte outside the key's
+// line; taking a key out must leave the others as they read.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,5 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (kKeys[k] != key && ini.Read("MAIN", kKeys[k]) != others[k]) __builtin_trap();
         if (!ChangedWithinOneLine(before, ini.Bytes())) __builtin_trap();
     }
+
+    // A key taken out again, as a spent fault is: the others read as they did.
+    const char* gone = kKeys[size % 3];
+    std::optional<std::u16string> kept[3];
+    for (int k = 0; k < 3; ++k) kept[k] = ini.Read("MAIN", kKeys[k]);
+    if (!ini.Remove("MAIN", gone)) __builtin_trap();
+    for (int k = 0; k < 3; ++k)
+        if (kKeys[k] != gone && ini.Read("MAIN", kKeys[k]) != kept[k]) __builtin_trap();
     return 0;
 }

@@ -8,12 +8,13 @@
 #include "unicode.h"
 #endif
 
-void SetAppData(const std::u16string* folder) {
+void SetVariable(const char16_t* name, const std::u16string* value) {
 #if defined(_WIN32)
-    SetEnvironmentVariableW(L"APPDATA",
-                            folder ? reinterpret_cast<const wchar_t*>(folder->c_str()) : nullptr);
+    SetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(name),
+                            value ? reinterpret_cast<const wchar_t*>(value->c_str()) : nullptr);
 #else
-    if (folder) setenv("APPDATA", Utf16ToUtf8(*folder).c_str(), 1);
-    else unsetenv("APPDATA");
+    std::string key = Utf16ToUtf8(name);
+    if (value) setenv(key.c_str(), Utf16ToUtf8(*value).c_str(), 1);
+    else unsetenv(key.c_str());
 #endif
 }

@@ -32,6 +32,32 @@ std::string ProgramDirectory() {
 #endif
 }
 
+#if defined(_WIN32)
+namespace {
+
+// The system's sentence for an error code, in the user's language where the
+// system has one, so that no code stands alone; `file` where it says %1.
+std::string SystemErrorText(DWORD code, const std::string& file) {
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::u16string message(text, text + length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' ||
+                                message.back() == u' ' || message.back() == u'.'))
+        message.pop_back();
+    std::string number = "error " + std::to_string(code);
+    if (message.empty()) return number;
+    std::string sentence = Utf16ToUtf8(message);
+    for (size_t at = 0; (at = sentence.find("%1", at)) != std::string::npos; at += file.size())
+        sentence.replace(at, 2, file);
+    return sentence + " (" + number + ")";
+}
+
+}  // namespace
+#endif
+
 std::string DefaultLibraryPath() { return ProgramDirectory() + VESTREL_LIBRARY_FILE; }
 
 V8Library::V8Library(const std::string& path) {
@@ -40,7 +66,9 @@ V8Library::V8Library(const std::string& path) {
     HMODULE module = LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
     handle_ = module;
     if (module == nullptr) {
-        error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        DWORD code = GetLastError();
+        error_ = "cannot load " + path + ": " +
+                 SystemErrorText(code, path.substr(path.find_last_of("\\/") + 1));
         return;
     }
     auto find = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };

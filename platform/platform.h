@@ -12,7 +12,8 @@ bool PlatformSameTextIgnoreCase(std::u16string_view a, std::u16string_view b);
 // code page's default character.
 std::string PlatformToAnsi(std::u16string_view text);
 
-// Environment: the variable's value, empty when it is not set.
+// Environment: the variable's value, empty when it is not set (or, on POSIX
+// systems, not valid UTF-8).
 std::u16string PlatformGetEnv(std::u16string_view name);
 // The local time now, as "YYYY-MM-DDTHH:MM:SS".
 std::string PlatformLocalTime();
@@ -26,7 +27,7 @@ inline constexpr char16_t kPathSeparator = u'/';
 
 // The user's application-data folder: APPDATA; on POSIX systems, where that is
 // not set, XDG_DATA_HOME, else $HOME/.local/share, either made when missing.
-// Empty when none is known.
+// A variable that is not a full path counts as not set. Empty when none is known.
 std::u16string PlatformAppDataFolder();
 
 // Links are followed: a link to a folder is a folder.
@@ -38,14 +39,17 @@ bool PlatformFileExists(std::u16string_view path);
 
 enum class PlatformRead { Done, Missing, Failed };
 // The whole file into content; Missing when there is no file (or no folder) at
-// the path, Failed when there is one that cannot be read.
+// the path, Failed at once when there is one that cannot be read or anything
+// that is not a regular file (a folder, a FIFO, a device).
 PlatformRead PlatformReadFile(std::u16string_view path, std::string& content);
 
 // Replaces the file's content in one step: a reader, or a process killed on
 // the way, sees the old content or the new, never a mix. Durable on return.
-// Goes through the path plus ".tmp" in the same folder, so writers of one
-// path must take turns (PlatformFileLock). False when the system refuses;
-// the file is then as it was.
+// Goes through the path plus ".tmp" in the same folder (and, on POSIX
+// systems, ".old"), made new, whatever was there removed first, so writers of
+// one path must take turns (PlatformFileLock). A path that is a link has the
+// file it leads to replaced. False when the system refuses, or when anything
+// but a file is at the path; the file is then as it was.
 bool PlatformReplaceFile(std::u16string_view path, std::string_view content);
 
 // An exclusive lock on a file, created empty when missing and never removed,

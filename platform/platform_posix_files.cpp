@@ -1,10 +1,12 @@
 // Files and folders on POSIX systems; paths go to the system as UTF-8.
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io_faults.h"
 #include "platform.h"
 #include "unicode.h"
 
@@ -22,15 +24,33 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
-// Makes a rename in the folder durable. Its outcome cannot undo the rename, so
-// it is not reported.
-void SyncFolderOf(const std::string& path) {
+// Makes a rename in the folder durable.
+bool SyncFolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
+    if (fd < 0) return false;
+    bool synced = !IoFaultAt(IoStep::FolderFlush) && fsync(fd) == 0;
     close(fd);
+    return synced;
+}
+
+// Where a replacement puts the new content: the path itself, or the file a
+// link there leads to, so that a linked file stays one file. Empty when
+// something other than a regular file is there, or a link leads nowhere.
+std::string ReplacedFile(const std::string& path, bool& exists) {
+    struct stat info;
+    exists = lstat(path.c_str(), &info) == 0;
+    if (!exists) return path;
+    std::string target = path;
+    if (S_ISLNK(info.st_mode)) {
+        char* real = realpath(path.c_str(), nullptr);
+        if (real == nullptr) return {};
+        target = real;
+        std::free(real);
+        if (stat(target.c_str(), &info) != 0) return {};
+    }
+    return S_ISREG(info.st_mode) ? target : std::string();
 }
 
 // Each missing folder on the path; what cannot be made shows up as a refused
@@ -45,11 +65,16 @@ void CreateFolders(const std::string& path) {
 }  // namespace
 
 std::u16string PlatformAppDataFolder() {
-    std::u16string folder = PlatformGetEnv(u"APPDATA");
+    // A relative folder would be one under wherever the process happens to be:
+    // the XDG rules ignore it, and so does this.
+    auto absolute = [](std::u16string folder) {
+        return folder.starts_with(u'/') ? folder : std::u16string();
+    };
+    std::u16string folder = absolute(PlatformGetEnv(u"APPDATA"));
     if (!folder.empty()) return folder;
-    folder = PlatformGetEnv(u"XDG_DATA_HOME");
+    folder = absolute(PlatformGetEnv(u"XDG_DATA_HOME"));
     if (folder.empty()) {
-        std::u16string home = PlatformGetEnv(u"HOME");
+        std::u16string home = absolute(PlatformGetEnv(u"HOME"));
         if (home.empty()) return {};
         folder = home + u"/.local/share";
     }
@@ -73,8 +98,15 @@ bool PlatformFileExists(std::u16string_view path) {
 }
 
 PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
-    int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on a FIFO, nor taking a terminal: either is then refused, as
+    // anything not a file is.
+    int fd = open(Native(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? PlatformRead::Missing : PlatformRead::Failed;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return PlatformRead::Failed;
+    }
     content.clear();
     char buffer[4096];
     for (;;) {
@@ -92,18 +124,39 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
 }
 
 bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
-    std::string target = Native(path);
+    bool existed = false;
+    std::string target = ReplacedFile(Native(path), existed);
+    if (target.empty()) return false;
+    // Whatever is at the temporary path (a leftover, a planted link) is removed,
+    // never written through; what cannot be removed, a folder, refuses the write.
     std::string temporary = target + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    unlink(temporary.c_str());
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool written = WriteAll(fd, content) && fsync(fd) == 0;
+    bool written = !IoFaultAt(IoStep::Write) && WriteAll(fd, content) &&
+                   !IoFaultAt(IoStep::Flush) && fsync(fd) == 0;
     if (close(fd) != 0) written = false;
-    if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
+    // The old content, kept under a second name until the rename is durable,
+    // to be put back if it cannot be made so.
+    std::string previous = target + ".old";
+    unlink(previous.c_str());
+    bool kept = written && existed && link(target.c_str(), previous.c_str()) == 0;
+    if (!written || IoFaultAt(IoStep::Rename) || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
+        if (kept) unlink(previous.c_str());
         return false;
     }
+    if (SyncFolderOf(target)) {
+        if (kept) unlink(previous.c_str());
+        return true;
+    }
+    // A file system without hard links leaves nothing to put back: the new
+    // content stays, as durable as the system makes it.
+    if (existed && !kept) return true;
+    if (kept) rename(previous.c_str(), target.c_str());
+    else unlink(target.c_str());
     SyncFolderOf(target);
-    return true;
+    return false;
 }
 
 PlatformFileLock::PlatformFileLock(std::u16string_view path) {

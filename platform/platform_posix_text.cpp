@@ -36,7 +36,9 @@ std::string PlatformToAnsi(std::u16string_view text) { return Utf16ToUtf8(text);
 
 std::u16string PlatformGetEnv(std::u16string_view name) {
     const char* value = std::getenv(Utf16ToUtf8(name).c_str());
-    return value ? Utf8ToUtf16(value) : std::u16string();
+    // A value that is not UTF-8 names nothing this library could use.
+    if (value == nullptr) return {};
+    return Utf8ToUtf16Strict(value).value_or(std::u16string());
 }
 
 std::string PlatformLocalTime() {

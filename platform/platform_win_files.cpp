@@ -1,6 +1,7 @@
 // Files and folders on Windows.
 #include <windows.h>
 
+#include "io_faults.h"
 #include "platform.h"
 
 namespace {
@@ -39,9 +40,38 @@ bool WriteAll(HANDLE file, std::string_view content) {
     return true;
 }
 
+// Where a replacement puts the new content: the path itself, or the file a
+// link there leads to, so that a linked file stays one file. Empty when a
+// folder is there or a link leads nowhere.
+std::wstring ReplacedFile(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return path;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {};
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::wstring target(32768, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (length == 0 || length >= target.size()) return {};
+    target.resize(length);
+    return target;
+}
+
 }  // namespace
 
-std::u16string PlatformAppDataFolder() { return PlatformGetEnv(u"APPDATA"); }
+std::u16string PlatformAppDataFolder() {
+    // Only a full path: a drive and its root (C:\...) or a share (\\server\...).
+    // Anything else would lead under the current drive or folder.
+    std::u16string folder = PlatformGetEnv(u"APPDATA");
+    auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    bool drive = folder.size() >= 3 && folder[1] == u':' && separator(folder[2]) &&
+                 ((folder[0] >= u'A' && folder[0] <= u'Z') || (folder[0] >= u'a' && folder[0] <= u'z'));
+    bool share = folder.size() >= 3 && separator(folder[0]) && separator(folder[1]);
+    return drive || share ? folder : std::u16string();
+}
 
 bool PlatformFolderExists(std::u16string_view path) {
     DWORD attributes = GetFileAttributesW(Wide(path).c_str());
@@ -75,6 +105,11 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
                    ? PlatformRead::Missing
                    : PlatformRead::Failed;
     }
+    // A device or a pipe is refused at once, as anything not a file is.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return PlatformRead::Failed;
+    }
     content.clear();
     char buffer[4096];
     PlatformRead result = PlatformRead::Done;
@@ -92,20 +127,25 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
 }
 
 bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
-    std::wstring target = Wide(path);
+    std::wstring target = ReplacedFile(Wide(path));
+    if (target.empty()) return false;
+    // Whatever is at the temporary path (a leftover, a planted link) is removed,
+    // never written through; what cannot be removed, a folder, refuses the write.
     std::wstring temporary = target + L".tmp";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DeleteFileW(temporary.c_str());
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    bool written = WriteAll(file, content) && FlushFileBuffers(file);
+    bool written = !IoFaultAt(IoStep::Write) && WriteAll(file, content) &&
+                   !IoFaultAt(IoStep::Flush) && FlushFileBuffers(file);
     if (!CloseHandle(file)) written = false;
-    if (!written || !Retried(
-                        [&] {
-                            return MoveFileExW(temporary.c_str(), target.c_str(),
-                                               MOVEFILE_REPLACE_EXISTING |
-                                                   MOVEFILE_WRITE_THROUGH) != 0;
-                        },
-                        true)) {
+    if (!written || IoFaultAt(IoStep::Rename) ||
+        !Retried(
+            [&] {
+                return MoveFileExW(temporary.c_str(), target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            },
+            true)) {
         DeleteFileW(temporary.c_str());
         return false;
     }

@@ -70,10 +70,11 @@ const char16_t kDefaultText[] = u"по умолчанию";
 void RegisterProbe(TClassRegList& classes) {
     TClassReg* cls = classes.RegisterClass(&Probe::Create, u"ProbeExtension", u"Probe");
     TDefParamList& defaults = cls->AddFunc(u"Text", u"Текст", &Probe::Text, 4)->DefParams;
-    defaults.AddInt(7, 1);
-    defaults.AddWString(kDefaultText, 2);
-    defaults.AddAString("ansi", 3);
+    // Out of order: a default is found by its parameter number, not its place.
     defaults.AddBool(true, 4);
+    defaults.AddWString(kDefaultText, 2);
+    defaults.AddInt(7, 1);
+    defaults.AddAString("ansi", 3);
     cls->AddProc(u"Store", u"Сохранить", &Probe::Store, 1);
     cls->AddFunc(u"Throw", u"Бросить", &Probe::Throw, 0);
     cls->AddProc(u"ThrowInProc", u"БроситьВПроцедуре", &Probe::ThrowInProc, 0);
@@ -171,7 +172,8 @@ TEST(Dispatch, EitherShapeThroughEitherCall) {
 
     // A function called as a statement: its value goes back to the host.
     size_t allocations = s.memory.Allocations();
-    EXPECT_TRUE(s.object.CallAsProc(kText, nullptr, 0));
+    V8Variant unused[4] = {HostEmpty(), HostEmpty(), HostEmpty(), HostEmpty()};
+    EXPECT_TRUE(s.object.CallAsProc(kText, unused, 4));
     EXPECT_EQ(s.memory.Allocations(), allocations + 1);
     EXPECT_EQ(s.memory.LiveBlocks(), 0u);
 

@@ -1,9 +1,17 @@
 // The driver object through our host: what it says about itself, its method
-// table, name look-up, numbers out of range, and calls the platform may make
-// without a memory manager or with one that refuses.
+// table, name look-up, numbers out of range, calls the platform may make
+// without a memory manager or with one that refuses, and texts that end where
+// the host's readable memory does.
 #include <climits>
+#include <cstring>
+#include <filesystem>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "ExpectedAnswer.h"
+#include "TempProfile.h"
 #include "TestSession.h"
 #include "TestText.h"
 #include "unicode.h"
@@ -151,6 +159,33 @@ TEST(DriverObject, NumbersOutOfRangeFailAndTouchNothing) {
     s.memory.Release(variants[1]);
 }
 
+// The array holds every parameter, but the call says fewer, or gives none: the
+// call is refused before the handler could read or write past the count.
+TEST(DriverObject, CallsShortOfParametersFailAndTouchNothing) {
+    TestSession s;
+    std::vector<V8Variant> variants(8, Sentinel());
+    variants[1] = s.Text("host's");
+    const std::vector<V8Variant> before = variants;
+    size_t allocations = s.memory.Allocations();
+    for (v8long m = 0; m < 23; ++m) {
+        SCOPED_TRACE(Utf16ToUtf8(kMethods[m].name));
+        std::vector<v8long> counts = {-1, INT_MIN};
+        for (v8long n = 0; n < kMethods[m].params; ++n) counts.push_back(n);
+        for (v8long n : counts) {
+            EXPECT_FALSE(s.object.CallAsFunc(m, &variants[7], variants.data(), n)) << n;
+            EXPECT_FALSE(s.object.CallAsProc(m, variants.data(), n)) << n;
+        }
+        for (v8long n : {kMethods[m].params, kMethods[m].params + 1}) {
+            if (n == 0) continue;
+            EXPECT_FALSE(s.object.CallAsFunc(m, &variants[7], nullptr, n)) << n;
+            EXPECT_FALSE(s.object.CallAsProc(m, nullptr, n)) << n;
+        }
+    }
+    for (size_t i = 0; i < variants.size(); ++i) EXPECT_TRUE(SameBytes(variants[i], before[i])) << i;
+    EXPECT_EQ(s.memory.Allocations(), allocations);
+    s.memory.Release(variants[1]);
+}
+
 TEST(DriverObject, SetLocaleTakesAnyName) {
     TestSession s;
     for (const char16_t* locale : {u"ru_RU", u"en", u"", static_cast<const char16_t*>(nullptr)}) {
@@ -217,6 +252,84 @@ TEST(DriverObject, RefusedBlocksLeaveTextsWithoutDataAndTheCallSucceeds) {
     EXPECT_TRUE(s.object.RegisterExtensionAs(&name));
     EXPECT_EQ(name, nullptr);
     EXPECT_EQ(s.object.GetMethodName(0, 1), nullptr);
+}
+
+// A host text with its length and no terminator, whose last byte is the last
+// readable one: a page of no access follows it on Windows; elsewhere it is a
+// heap block of exactly its size, which AddressSanitizer guards.
+class TextAtTheEdge {
+public:
+    template <class Char>
+    TextAtTheEdge(uint32_t type, std::basic_string_view<Char> text)
+        : size_(text.size() * sizeof(Char)) {
+#if defined(_WIN32)
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        page_ = system.dwPageSize;
+        base_ = static_cast<char*>(
+            VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
+        char* start = base_ + page_ - size_;
+#else
+        base_ = new char[size_];
+        char* start = base_;
+#endif
+        std::memcpy(start, text.data(), size_);
+        value_.vt = type;
+        value_.pstrVal = start;
+        value_.strLen = static_cast<uint32_t>(text.size());
+    }
+    TextAtTheEdge(const TextAtTheEdge&) = delete;
+    TextAtTheEdge& operator=(const TextAtTheEdge&) = delete;
+    ~TextAtTheEdge() {
+#if defined(_WIN32)
+        VirtualFree(base_, 0, MEM_RELEASE);
+#else
+        delete[] base_;
+#endif
+    }
+    const V8Variant& Value() const { return value_; }
+
+private:
+    size_t size_;
+    char* base_ = nullptr;
+    size_t page_ = 0;
+    V8Variant value_{};
+};
+
+TextAtTheEdge Narrow(std::string_view text) { return {VTYPE_PSTR, text}; }
+TextAtTheEdge Wide(std::u16string_view text) { return {VTYPE_PWSTR, text}; }
+
+// The host keeps its own texts: the call's copy of them is not handed back.
+void Forget(CallResult& call, size_t count) {
+    for (size_t i = 0; i < count; ++i) call.params[i] = HostEmpty();
+}
+
+TEST(DriverObject, TextsWithoutTerminatorAreReadByTheirLength) {
+    TempProfile profile;
+    TestSession s;
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "16-bit" : "8-bit");
+        TextAtTheEdge name = wide ? Wide(u"NPP") : Narrow("NPP");
+        TextAtTheEdge number = Wide(u"12");
+        CallResult set = s.Call(u"SetParameter", {name.Value(), number.Value()});
+        Forget(set, 2);
+        EXPECT_TRUE(set.ok);
+        CallResult got = s.Call(u"GetParameter", {name.Value()});
+        Forget(got, 1);
+        EXPECT_TRUE(got.ok);
+        EXPECT_TRUE(IsInt(got.ret, 12));
+    }
+    // A register number: the receipt goes to register 34's file.
+    TextAtTheEdge number = Wide(u"34");
+    std::vector<V8Variant> params(7, HostEmpty());
+    params[0] = number.Value();
+    CallResult receipt = s.Call(u"ProcessCheck", params);
+    Forget(receipt, 1);
+    EXPECT_TRUE(receipt.ok);
+    EXPECT_TRUE(IsInt(receipt.params[3], 1));
+    EXPECT_TRUE(std::filesystem::is_regular_file(profile.StateFile(34)));
 }
 
 }  // namespace

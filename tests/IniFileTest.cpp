@@ -65,8 +65,59 @@ TEST(IniFile, WriteChangesOnlyTheValue) {
     }
 }
 
+TEST(IniFile, TextValuesInTheFilesEncodingAndQuotedWhereBlanksOrQuotesWouldGo) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::u16string value;
+        std::optional<std::string> after;  // nothing: refused, the file unchanged
+    };
+    const Case cases[] = {
+        {"ANSI as Windows-1251", "[F]\r\n", u"Нет", "[F]\r\nK=\xCD\xE5\xF2\r\n"},
+        {"a byte 1251 leaves undefined goes back as itself", "", u"\u0098",
+         "[F]\r\nK=\x98\r\n"},
+        {"ANSI lacks the character", "", u"日本", std::nullopt},
+        {"UTF-8 has it", "\xEF\xBB\xBF", u"日", "\xEF\xBB\xBF[F]\r\nK=\xE6\x97\xA5\r\n"},
+        {"UTF-16 BE", Utf16(u"", true), u"Ж", Utf16(u"[F]\r\nK=Ж\r\n", true)},
+        {"blanks kept by quotes", "[F]\nK=1\n", u" a\t", "[F]\nK=\" a\t\"\n"},
+        {"a quoted value keeps its quotes", "", u"'a'", "[F]\r\nK=\"'a'\"\r\n"},
+        {"a quote at one end only needs none", "", u"\"a", "[F]\r\nK=\"a\r\n"},
+        {"a line break", "", u"a\nb", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        IniFile ini(c.before);
+        EXPECT_EQ(ini.Write("F", "K", c.value), c.after.has_value()) << c.what;
+        EXPECT_EQ(ini.Bytes(), c.after.value_or(c.before)) << c.what;
+        if (c.after) {
+            EXPECT_EQ(ini.Read("F", "K"), c.value) << c.what;
+        }
+    }
+}
+
+TEST(IniFile, RemoveTakesOutTheKeysLineAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::optional<std::string> after;
+    };
+    const Case cases[] = {
+        {"with its CR LF", "[F]\r\n  k = 1\r\nL=2\r\n", "[F]\r\nL=2\r\n"},
+        {"one line break of several", "[F]\nK=1\n\n[G]\n", "[F]\n\n[G]\n"},
+        {"the last line, no break", "[F]\rK=1", "[F]\r"},
+        {"a line without =, as Read sees it", "[F]\r\nK\r\nK=1\r\n", "[F]\r\nK=1\r\n"},
+        {"only in its section", "[G]\r\nK=1\r\n", std::nullopt},
+        {"UTF-16 LE", Utf16(u"[F]\r\nK=Ж\r\nL=1"), Utf16(u"[F]\r\nL=1")},
+    };
+    for (const Case& c : cases) {
+        IniFile ini(c.before);
+        EXPECT_EQ(ini.Remove("F", "K"), c.after.has_value()) << c.what;
+        EXPECT_EQ(ini.Bytes(), c.after.value_or(c.before)) << c.what;
+    }
+}
+
 // Files made of the pieces that shape an INI file, in every encoding: a write
-// must never fail, must be read back, and must leave every other key as it was.
+// must never fail, must be read back, and must leave every other key as it was;
+// so must taking the key out again.
 TEST(IniFile, AnyBytesTakeAWriteAndKeepTheirOtherKeys) {
     const std::u16string pieces[] = {
         u"[MAIN]", u"[main ]", u"[Other]", u"[", u"]", u"CurrentCheck", u"Status", u"K",
@@ -105,6 +156,16 @@ TEST(IniFile, AnyBytesTakeAWriteAndKeepTheirOtherKeys) {
         std::string once = ini.Bytes();
         ini.Write(section, key, "42");
         ASSERT_EQ(ini.Bytes(), once) << round;
+
+        // Taken out, the key leaves every other key as it was.
+        ASSERT_TRUE(ini.Remove(section, key)) << round;
+        for (const char* s : sections)
+            for (const char* k : keys)
+                if (s != section || k != key) {
+                    ASSERT_EQ(ShownReading(ini.Read(s, k)),
+                              ShownReading(IniFile(bytes).Read(s, k)))
+                        << round << " removed: [" << s << "] " << k;
+                }
     }
 }
 

@@ -70,8 +70,10 @@ TEST(IntegerReader, EveryType) {
         {"INTERFACE", Holding<void*>(VTYPE_INTERFACE, nullptr), 0},
         {"PWSTR", Wide(u"42"), 42},
         {"PWSTR null", Wide(nullptr, 3), 0},
-        {"PWSTR read to its zero unit, not wstrLen", Wide(u"12\0" u"34", 5), 12},
-        {"PWSTR longer than wstrLen", Wide(u"1234", 2), 1234},
+        // A text is its first wstrLen units, cut at an earlier zero unit.
+        {"PWSTR cut at a zero unit inside wstrLen", Wide(u"12\0" u"34", 5), 12},
+        {"PWSTR longer than wstrLen", Wide(u"1234", 2), 12},
+        {"PWSTR of length 0", Wide(u"42", 0), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(V8ReadInt(c.value), c.expected) << c.what;
 }
@@ -114,13 +116,14 @@ TEST(StringReader, EveryType) {
     };
     const Case cases[] = {
         {"PSTR", Narrow("NPP", 3), "NPP"},
-        {"PSTR ignores strLen", Narrow("NPP", 1), "NPP"},
-        {"PSTR up to its first zero byte", Narrow("NP\0P", 4), "NP"},
+        {"PSTR exactly strLen bytes", Narrow("NPPX", 3), "NPP"},
+        {"PSTR cut at a zero byte inside strLen", Narrow("NP\0P", 4), "NP"},
+        {"PSTR of length 0", Narrow("NPP", 0), ""},
         {"PSTR bytes unchanged", Narrow("\xCA\xCA\xD2\xFF", 4), "\xCA\xCA\xD2\xFF"},
         {"PSTR null", Narrow(nullptr, 5), ""},
         {"PWSTR", Wide(u"NPP"), "NPP"},
         {"PWSTR exactly wstrLen units", Wide(u"NPPX", 3), "NPP"},
-        {"PWSTR a zero unit inside wstrLen", Wide(u"N\0P", 3), std::string("N\0P", 3)},
+        {"PWSTR cut at a zero unit inside wstrLen", Wide(u"N\0P", 3), "N"},
         {"PWSTR empty", Wide(u""), ""},
         {"PWSTR null", Wide(nullptr, 3), ""},
         {"PWSTR Russian", Wide(u"Порядковый номер Ёё"),

@@ -1,7 +1,7 @@
 // Writes the system refuses: something in the way of the state folder or its
-// files, after the driver object has used them. The call fails with nothing
-// written and nothing on disk changed; once the way is clear, a new object
-// makes the folders again.
+// files, after the driver object has used them. The call answers false with
+// nothing written and nothing on disk changed, and GetLastError says why; once
+// the way is clear, a new object makes the folders again.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -9,6 +9,8 @@
 #include "ExpectedAnswer.h"
 #include "TempProfile.h"
 #include "TestSession.h"
+#include "TestText.h"
+#include "unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +27,17 @@ std::map<std::string, std::optional<std::string>> Tree(const TempProfile& profil
 void MakeFile(const fs::path& path) { WriteBytes(path, "in the way\r\n"); }
 fs::path Beside(const fs::path& file, const char* suffix) {
     return file.parent_path() / (file.stem().string() + suffix);
+}
+
+void ExpectLastError(TestSession& s, int32_t code, const std::string& bytes) {
+    EXPECT_TRUE(ExpectAnswer(s, u"GetLastError", {Int(code), {{0, Text(bytes)}}}));
+}
+
+// Answered in the driver's way: the call itself succeeds, its result is false.
+void ExpectRefused(TestSession& s, const char16_t* method, const TempProfile& profile) {
+    EXPECT_TRUE(ExpectAnswer(s, method, Answer{Bool(false), {}}, {{0, HostInt(1)}}));
+    std::string path = Utf16ToUtf8(profile.StateFile(1).u16string());
+    ExpectLastError(s, 2, "Unable to write to " + FixedText(path));
 }
 
 CallResult NumberReceipt(TestSession& s) {
@@ -87,15 +100,15 @@ TEST(StoreFaults, RefusedWritesChangeNothingAndANewObjectRecovers) {
                                                 u"ProcessCorrectionCheck"};
         // Open writes only when the file is missing.
         if (!fs::is_regular_file(profile.StateFile(1))) writers.push_back(u"Open");
-        for (const char16_t* method : writers)
-            EXPECT_FALSE(ExpectAnswer(used, method, Answer{}, {{0, HostInt(1)}}));
-        // Reading never fails.
+        for (const char16_t* method : writers) ExpectRefused(used, method, profile);
+        // Reading never fails, and a call that succeeds clears the error.
         EXPECT_TRUE(used.CallWithEmpty(u"GetCurrentStatus").ok);
+        ExpectLastError(used, 0, FixedText("Нет ошибок"));
         EXPECT_EQ(Tree(profile), before);
         if (c.clear) {
             // Nor can a new object get past what is in the way, or move it.
             TestSession fresh;
-            EXPECT_FALSE(ExpectAnswer(fresh, u"ProcessCheck", Answer{}, {{0, HostInt(1)}}));
+            ExpectRefused(fresh, u"ProcessCheck", profile);
             EXPECT_EQ(Tree(profile), before);
             c.clear(profile);
         }

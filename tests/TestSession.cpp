@@ -138,3 +138,14 @@ V8Variant Sentinel() {
 }
 
 bool SameBytes(const V8Variant& a, const V8Variant& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+::testing::AssertionResult IsRefused(TestSession& s, const CallResult& call,
+                                     std::string_view reason) {
+    if (!call.ok) return ::testing::AssertionSuccess();
+    if (!IsBool(call.ret, false)) return ::testing::AssertionFailure() << "the call succeeded";
+    CallResult error = s.CallWithEmpty(u"GetLastError");
+    std::string text = error.params.empty() ? std::string() : AnsiOf(error.params[0]);
+    if (text.find(reason) == std::string::npos)
+        return ::testing::AssertionFailure() << "GetLastError gives " << Shown(text);
+    return ::testing::AssertionSuccess();
+}

@@ -67,3 +67,8 @@ public:
     V8Variant Text(std::string_view bytes) { return HostAnsiText(memory, bytes); }
     V8Variant Wide(std::u16string_view text) { return HostWideText(memory, text); }
 };
+
+// A call answered as a refused write. Either form passes: the call failing,
+// or the call succeeding with false and GetLastError naming the reason.
+::testing::AssertionResult IsRefused(TestSession& s, const CallResult& call,
+                                     std::string_view reason);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "HostMemory.h"
@@ -280,6 +281,39 @@ TEST_F(ValueHelpers, RefusedCopyHasNoData) {
         memory.Accept();
         EXPECT_TRUE(SameBytes(dest, Zeroed(source.vt)));
         memory.Release(source);
+    }
+}
+
+TEST_F(ValueHelpers, CopyReadsTheSourceByItsLength) {
+    // Source texts of exactly their length, with nothing after them.
+    auto narrow = std::make_unique<char[]>(3);
+    std::memcpy(narrow.get(), "abc", 3);
+    auto wide = std::make_unique<char16_t[]>(2);
+    std::memcpy(wide.get(), u"Ёж", 4);
+    V8Variant sources[] = {Sized(VTYPE_PSTR, 3), Sized(VTYPE_PWSTR, 2)};
+    sources[0].pstrVal = narrow.get();
+    sources[1].pwstrVal = wide.get();
+    const std::string copies[] = {std::string("abc", 4), std::string("\x01\x04\x36\x04\0\0", 6)};
+    for (int i = 0; i < 2; ++i) {
+        V8Variant dest = Sentinel();
+        object.V8CopyVar(&sources[i], &dest);
+        ASSERT_TRUE(memory.Owns(dest.pstrVal));
+        EXPECT_EQ(BlockBytes(dest, copies[i].size()), copies[i]);
+        memory.Release(dest);
+    }
+}
+
+TEST_F(ValueHelpers, CopyOfALengthPast32BitsGetsNoBlock) {
+    char bytes[4] = "abc";
+    for (auto [type, length] : {std::pair{VTYPE_PSTR, UINT32_MAX}, std::pair{VTYPE_PWSTR, 0x7FFFFFFFu},
+                                std::pair{VTYPE_PWSTR, UINT32_MAX}}) {
+        V8Variant source = Sized(type, length);
+        source.pstrVal = bytes;
+        V8Variant dest = Sentinel();
+        size_t allocations = memory.Allocations();
+        object.V8CopyVar(&source, &dest);
+        EXPECT_EQ(memory.Allocations(), allocations) << type << " " << length;
+        EXPECT_TRUE(SameBytes(dest, Zeroed(type))) << type << " " << length;
     }
 }
 

@@ -6,8 +6,12 @@ RUNNER is what the host is started through: for a Windows build, wine and a
 launcher that hands the program the test's APPDATA.
 """
 import configparser
+import ctypes
 import json
 import os
+import re
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -15,8 +19,21 @@ import unittest
 
 HOST, FAULTY, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3:]
 WINDOWS = HOST.endswith(".exe")
-# A library that loads but is no add-in.
-NOT_AN_ADDIN = "kernel32.dll" if WINDOWS else "libm.so.6"
+# The add-in beside the host, which it loads when not told otherwise.
+LIBRARY = next(os.path.join(os.path.dirname(HOST), name)
+               for name in ["Vestrel64.dll", "Vestrel32.dll", "libVestrel64.so"]
+               if os.path.exists(os.path.join(os.path.dirname(HOST), name)))
+BITS = 32 if LIBRARY.endswith("32.dll") else 64
+
+
+def loaded_library_path(name):
+    ctypes.CDLL(name)
+    with open("/proc/self/maps") as maps:
+        return next(line.split()[-1] for line in maps if line.rstrip().endswith(name))
+
+
+# A library that loads but is no add-in, by its full path: --lib takes no search.
+NOT_AN_ADDIN = r"C:\windows\system32\kernel32.dll" if WINDOWS else loaded_library_path("libm.so.6")
 
 DEMO = ["GetVersion", "GetDescription", "GetParameters", "SetParameter", "Open",
         "GetDataKKT", "OpenShift", "ProcessCheck", "ProcessCheck", "ProcessCheck",
@@ -40,13 +57,13 @@ def environment(profile):
     return env
 
 
-def run(*args, **env):
+def run(*args, cwd=None, **env):
     """Status, stdout and stderr; both streams must be UTF-8."""
     # Files, not pipes: a wineserver that the run starts keeps a pipe open
     # until it quits, seconds later.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         status = subprocess.run(RUNNER + [HOST, *args], stdout=out, stderr=err,
-                                env={**ENV, **env}, stdin=subprocess.DEVNULL,
+                                env={**ENV, **env}, stdin=subprocess.DEVNULL, cwd=cwd,
                                 timeout=120).returncode
         out.seek(0)
         err.seek(0)
@@ -64,22 +81,60 @@ def kinds_and_values(params):
     return [(p["kind"], p["value"]) for p in params]
 
 
+def state(number):
+    """The MAIN section of a register's state file, or None when there is none."""
+    path = os.path.join(PROFILE, "1C", "1cv8", "Vestrel", f"Vestrel_{number}.txt")
+    if not os.path.isfile(path):
+        return None
+    parser = configparser.ConfigParser()
+    parser.optionxform = str
+    parser.read(path, encoding="ascii")
+    return dict(parser["MAIN"])
+
+
+def expect_one_line_failure(test, result, status, message):
+    code, out, err = result
+    test.assertEqual(code, status, err)
+    test.assertEqual(out, "")
+    test.assertTrue(err.startswith("vestrel-host: ") and err.endswith("\n"), err)
+    test.assertEqual(err.count("\n"), 1, err)
+    if isinstance(message, re.Pattern):
+        test.assertRegex(err, message)
+    else:
+        test.assertIn(message, err)
+
+
 class Methods(unittest.TestCase):
-    def test_table_has_a_row_per_method(self):
+    def test_table_has_a_row_per_method_and_one_per_parameter(self):
         status, out, err = run("methods")
         self.assertEqual((status, err), (0, ""))
-        rows = [line.split() for line in out.splitlines()[1:]]
+        self.assertEqual(out.splitlines()[0], "Methods of " + program_path(LIBRARY))
+        lines = out.splitlines()[2:]
+        rows = [line.split() for line in lines if not line.startswith("      ")]
         self.assertEqual(len(rows), 23)
         self.assertEqual(rows[0], ["0", "GetVersion", "ПолучитьНомерВерсии", "0", "yes"])
         self.assertEqual(rows[14], ["14", "ProcessCheck", "СформироватьЧек", "7", "yes"])
+        start = lines.index(next(line for line in lines if "ProcessCheck" in line))
+        self.assertEqual([line.split() for line in lines[start + 1:start + 8]], [
+            ["0", "in", "DeviceID"], ["1", "in", "Electronically"], ["2", "in", "CheckPackage"],
+            ["3", "out", "CheckNumber"], ["4", "out", "SessionNumber"], ["5", "out", "FiscalSign"],
+            ["6", "out", "AddressSiteInspections"]])
+        self.assertEqual(len(lines), 23 + sum(int(row[3]) for row in rows))
 
     def test_json_gives_numbers_names_counts(self):
         methods = run_json("methods")
         self.assertEqual([m["number"] for m in methods], list(range(23)))
         self.assertTrue(all(m["returnsValue"] for m in methods))
-        self.assertEqual(methods[19], {"number": 19, "name": "GetCurrentStatus",
-                                       "localizedName": "ПолучитьТекущееСостояние",
-                                       "params": 5, "returnsValue": True})
+        self.assertEqual(methods[19], {
+            "number": 19, "name": "GetCurrentStatus", "localizedName": "ПолучитьТекущееСостояние",
+            "params": 5, "returnsValue": True, "parameters": [
+                {"name": "DeviceID", "direction": "in"},
+                {"name": "CheckNumber", "direction": "out"},
+                {"name": "SessionNumber", "direction": "out"},
+                {"name": "SessionState", "direction": "out"},
+                {"name": "StatusParameters", "direction": "out"}]})
+        self.assertTrue(all(len(m["parameters"]) == m["params"] for m in methods))
+        self.assertTrue(all(p["name"] for m in methods for p in m["parameters"]))
 
 
 class Call(unittest.TestCase):
@@ -96,10 +151,14 @@ class Call(unittest.TestCase):
         self.assertEqual(kinds_and_values(call["params"]), [
             ("str", "Драйвер Vestrel"), ("str", "Драйвер Vestrel версии 1.0"), ("str", "ККТ"),
             ("int", 2004), ("bool", False), ("bool", False), ("str", "")])
-        self.assertTrue(all(p["written"] for p in call["params"]))
+        self.assertEqual([p["name"] for p in call["params"]], [
+            "Name", "Description", "EquipmentType", "InterfaceRevision", "IntegrationLibrary",
+            "MainDriverInstalled", "DownloadURL"])
+        self.assertTrue(all(p["written"] and p["direction"] == "out" for p in call["params"]))
 
     def test_arguments_of_each_kind_reach_the_call_unchanged(self):
-        # These methods neither read nor write a parameter: what was passed comes back.
+        # These methods neither read nor write a parameter: what was passed comes
+        # back, position 0 too when it is given.
         cases = [
             (["CashInOutcome", "int:-7", "str:Внесение №1", "double:1.5"],
              [("int", -7), ("str", "Внесение №1"), ("double", 1.5)]),
@@ -125,34 +184,76 @@ class Call(unittest.TestCase):
             (["call", "--npp", "-3", "GetParameter", "wstr:NPP"], {"kind": "int", "value": -3}),
             # Letter case counts: the return value stays as the host passed it.
             (["--npp", "7", "call", "GetParameter", "str:npp"], {"kind": "empty", "value": None}),
-            # Every run is a new driver object.
-            (["call", "GetParameter", "str:NPP"], {"kind": "int", "value": 0}),
+            # Every run sets the settings page's default register unless told.
+            (["call", "GetParameter", "str:NPP"], {"kind": "int", "value": 1}),
         ]
         for args, expected in cases:
             with self.subTest(args=args):
                 self.assertEqual(run_json(*args)["return"], expected)
 
-    def test_table_shows_the_return_and_the_written_positions(self):
-        status, out, err = run("call", "GetLineLength", "int:5")
+    def test_table_shows_the_register_and_the_positions_given_or_written_by_name(self):
+        status, out, err = run("--npp", "2", "call", "GetLineLength", "int:5")
         self.assertEqual((status, err), (0, ""))
         self.assertEqual([line.split() for line in out.splitlines()],
-                         [["GetLineLength", "(ПолучитьШиринуСтроки)"],
-                          ["return", "bool", "true"], ["1", "int", "48"]])
+                         [["Register", "2,", program_path(LIBRARY)],
+                          ["GetLineLength", "(ПолучитьШиринуСтроки)"],
+                          ["return", "bool", "true"], ["0", "DeviceID", "in", "int", "5"],
+                          ["1", "LineLength", "out", "int", "48"]])
 
     def test_a_document_goes_on_under_its_value_column(self):
         status, out, _ = run("call", "GetDataKKT")
         self.assertEqual(status, 0)
         lines = out.splitlines()
-        self.assertEqual(lines[2].split(maxsplit=2),
-                         ["1", "str", '<?xml version="1.0" encoding="UTF-8"?>'])
-        column = lines[2].index("<?xml")
-        self.assertEqual(lines[3], " " * column + "<Parameters")
+        self.assertEqual(lines[3].split(), ["0", "DeviceID", "in", "wstr", "1"])
+        self.assertEqual(lines[4].split(maxsplit=4), ["1", "TableParametersKKT", "out", "str",
+                                                      '<?xml version="1.0" encoding="UTF-8"?>'])
+        column = lines[4].index("<?xml")
+        self.assertEqual(lines[5], " " * column + "<Parameters")
         self.assertIn(" " * column + 'OrganizationName="Моя организация"', lines)
         self.assertEqual(lines[-1], " " * column + "/>")
 
+    def test_arguments_by_name_in_any_order_and_letter_case(self):
+        call = run_json("--npp", "21", "call", "ProcessCheck", "checkpackage=wstr:<CheckPackage/>",
+                        "Electronically=bool:true")
+        self.assertEqual(kinds_and_values(call["params"][:3]), [
+            ("wstr", "21"), ("bool", True), ("wstr", "<CheckPackage/>")])
+        mixed = run_json("call", "CashInOutcome", "int:22", "Amount=double:5")
+        self.assertEqual(kinds_and_values(mixed["params"]),
+                         [("int", 22), ("empty", None), ("double", 5)])
+
     def test_library_option(self):
         methods = run_json("--lib", program_path(FAULTY), "methods")
-        self.assertEqual([m["name"] for m in methods], ["Refuse", "Leak"])
+        self.assertEqual([m["name"] for m in methods],
+                         ["SetParameter", "Open", "GetLastError", "Refuse", "Leak"])
+        # Names come from the interface: a method it does not know has none.
+        self.assertEqual(methods[3]["parameters"], [])
+
+
+class Session(unittest.TestCase):
+    """Every command works on one register: SetParameter NPP, Open, then the call."""
+
+    def test_the_register_of_npp_unless_position_0_names_another(self):
+        cases = [
+            (["--npp", "3", "call", "ProcessCheck"], 3, ("wstr", "3")),
+            (["--npp", "32", "call", "ProcessCheck", "int:33"], 33, ("int", 33)),
+            (["--npp", "34", "call", "ProcessCheck", "DeviceID=wstr:35"], 35, ("wstr", "35")),
+            # Given as empty, position 0 stays empty: register 0.
+            (["--npp", "36", "call", "ProcessCheck", "empty"], 0, ("empty", None)),
+        ]
+        for args, register, passed in cases:
+            with self.subTest(args=args):
+                before = int((state(register) or {}).get("CurrentCheck", 0))
+                call = run_json(*args)
+                self.assertEqual(kinds_and_values(call["params"][:1]), [passed])
+                self.assertEqual(call["params"][3]["value"], before + 1)
+                self.assertEqual(state(register)["CurrentCheck"], str(before + 1))
+                # The register of --npp is opened all the same.
+                self.assertIsNotNone(state(int(args[1])))
+
+    def test_the_default_register_is_1(self):
+        call = run_json("call", "ProcessCheck")
+        self.assertEqual(kinds_and_values(call["params"][:1]), [("wstr", "1")])
+        self.assertEqual(state(1)["CurrentCheck"], str(call["params"][3]["value"]))
 
 
 class Failures(unittest.TestCase):
@@ -160,11 +261,17 @@ class Failures(unittest.TestCase):
         missing = program_path(os.path.join(tempfile.gettempdir(), "no-such-dir", "Vestrel.dll"))
         faulty = program_path(FAULTY)
         cases = [
-            (["call", "NoSuchMethod"], 1, "no method NoSuchMethod"),
-            (["--json", "call", "NoSuchMethod"], 1, "no method NoSuchMethod"),
-            (["--lib", missing, "methods"], 1, "cannot load " + missing),
-            (["--lib", faulty, "call", "Refuse"], 1, "Refuse returned false"),
+            (["call", "NoSuchMethod"], 2, "no method NoSuchMethod; nearest: "),
+            (["--json", "call", "ProcesCheck"], 2,
+             "no method ProcesCheck; nearest: ProcessCheck, "),
+            (["call", "сформироватьчеккор"], 2, "nearest: СформироватьЧекКоррекции"),
+            (["call", "NoSuchMethod"], 2, "vestrel-host methods lists them all"),
+            (["--lib", missing, "methods"], 1, "there is no file " + missing),
+            (["--lib", faulty, "call", "Refuse"], 1,
+             "Refuse returned false: refused on purpose (GetLastError code 7)"),
             (["--json", "--lib", faulty, "call", "Leak"], 1, "host memory: 1 block(s) still live"),
+            # A method the tool needs and the library lacks is the library's failure.
+            (["--json", "--lib", faulty, "demo"], 1, "the library has no GetVersion method"),
             (["--lib", faulty, "methods"], 1, faulty + " makes no TMyClass object",
              {"FAULTY_ADDIN": "no-object"}),
             (["--lib", faulty, "methods"], 1, "the TMyClass object refused to start",
@@ -177,6 +284,10 @@ class Failures(unittest.TestCase):
             (["call", "SetParameter", "NPP"], 2, 'malformed argument "NPP"'),
             (["call", "SetParameter", "text:NPP"], 2, 'unknown kind "text"'),
             (["call", "GetVersion", "int:1"], 2, "GetVersion takes 0 parameter(s), 1 given"),
+            (["call", "ProcessCheck", "Check=str:x"], 2,
+             "ProcessCheck has no parameter Check; it has DeviceID, Electronically, CheckPackage,"),
+            (["call", "ProcessCheck", "int:1", "DeviceID=int:2"], 2, "parameter 0 given twice"),
+            (["--lib", faulty, "call", "Refuse", "X=int:1"], 2, "Refuse has no parameter names"),
             (["call"], 2, "call needs a method name"),
             ([], 2, "no command"),
             (["frobnicate"], 2, 'unknown command "frobnicate"'),
@@ -190,12 +301,8 @@ class Failures(unittest.TestCase):
             cases.append((["call", "SetParameter", "str:日本"], 2, "Windows-1251 lacks"))
         for args, expected_status, message, *env in cases:
             with self.subTest(args=args, env=env):
-                status, out, err = run(*args, **(env[0] if env else {}))
-                self.assertEqual(status, expected_status, err)
-                self.assertEqual(out, "")
-                self.assertTrue(err.startswith("vestrel-host: ") and err.endswith("\n"), err)
-                self.assertEqual(err.count("\n"), 1, err)
-                self.assertIn(message, err)
+                expect_one_line_failure(self, run(*args, **(env[0] if env else {})),
+                                        expected_status, message)
 
     def test_help(self):
         status, out, err = run("--help")
@@ -212,23 +319,106 @@ class Failures(unittest.TestCase):
         self.assertIn("lacks one of the four add-in exports", err)
 
 
+def state_file(number):
+    return os.path.join(PROFILE, "1C", "1cv8", "Vestrel", f"Vestrel_{number}.txt")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def elf_header(bits, machine):
+    return b"\x7fELF" + bytes([1 if bits == 32 else 2, 1, 1]) + bytes(9) + \
+        struct.pack("<HH", 3, machine) + bytes(44)
+
+
+def pe_header(machine):
+    return b"MZ" + bytes(0x3a) + struct.pack("<I", 0x40) + b"PE\0\0" + \
+        struct.pack("<H", machine) + bytes(18)
+
+
+class LibraryOption(unittest.TestCase):
+    """--lib names a file from the current folder, and the tool says why it is not this build's."""
+
+    def setUp(self):
+        # A name no 8-bit code page has whole: the path must go through as UTF-16.
+        self.folder = tempfile.mkdtemp(prefix="касса ✓ ", dir=PROFILE)
+
+    def full(self, name):
+        return program_path(os.path.join(self.folder, name))
+
+    def test_a_bare_name_is_the_file_in_the_current_folder(self):
+        name = os.path.basename(LIBRARY)
+        shutil.copy(LIBRARY, self.folder)
+        status, out, err = run("--lib", name, "call", "GetVersion", cwd=self.folder)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out.splitlines()[0], "Register 1, " + self.full(name))
+        status, out, _ = run("--lib", name, "demo", cwd=self.folder)
+        self.assertEqual(status, 0)
+        self.assertTrue(out.splitlines()[0].endswith(", " + self.full(name)), out)
+
+    def test_each_file_that_is_no_library_of_this_build_has_its_sentence(self):
+        this = f"this vestrel-host is the {'Windows' if WINDOWS else 'Linux'} {BITS}-bit build"
+        other_width = 96 - BITS
+        fixtures = {
+            "other-width": pe_header(0x14c if BITS == 64 else 0x8664) if WINDOWS
+                           else elf_header(32, 3),
+            "other-system": elf_header(64, 62) if WINDOWS else pe_header(0x8664),
+            "other-processor": elf_header(64, 183) if not WINDOWS else pe_header(0xaa64),
+            "text.txt": b"not a library\n",
+            # This build's kind, but cut short: the system's loader says why.
+            "broken": (pe_header(0x8664 if BITS == 64 else 0x14c) if WINDOWS
+                       else elf_header(64, 62)) + bytes(300),
+        }
+        for name, content in fixtures.items():
+            with open(os.path.join(self.folder, name), "wb") as file:
+                file.write(content)
+        library_name = os.path.basename(LIBRARY)
+        cases = [
+            ("missing", "there is no file " + self.full("missing")),
+            (".", program_path(self.folder) + " is a folder; the library in it would be " +
+             self.full(library_name)),
+            ("other-width", f"{self.full('other-width')} is a {other_width}-bit library and "
+             f"{this}: load it with the {other_width}-bit build's vestrel-host"),
+            ("other-system", f"{self.full('other-system')} is a "
+             f"{'Linux' if WINDOWS else 'Windows'} library and {this}"),
+            ("other-processor", f"{self.full('other-processor')} is a library for another "
+             f"processor and {this}"),
+            ("text.txt", f"{self.full('text.txt')} is not a library"),
+            # A sentence, never a bare code.
+            ("broken", re.compile(f"cannot load {re.escape(self.full('broken'))}: "
+                                  r"[^(\s][^(]*\w[^(]*( \(error \d+\))?\n$")),
+        ]
+        # The other builds' own libraries, where the presets put them and they are built.
+        builds = os.path.join(os.path.dirname(HOST), "..", "..")
+        others = [("win32", "Vestrel32.dll", "is a 32-bit library and " if WINDOWS
+                   else "is a Windows library and "),
+                  ("win64", "Vestrel64.dll", "is a 64-bit library and " if WINDOWS
+                   else "is a Windows library and "),
+                  ("linux64", "libVestrel64.so", "is a Linux library and ")]
+        for preset, name, sentence in others:
+            built = os.path.realpath(os.path.join(builds, preset, "bin", name))
+            # A Linux build loads the other Linux build's library: no case.
+            if os.path.isfile(built) and (WINDOWS or preset != "linux64") and \
+                    built != os.path.realpath(LIBRARY):
+                cases.append((program_path(built), program_path(built) + " " + sentence + this))
+        for typed, message in cases:
+            with self.subTest(typed=typed):
+                result = run("--lib", typed, "methods", cwd=self.folder)
+                expect_one_line_failure(self, result, 1, message)
+
+
 class Registers(unittest.TestCase):
     """Counters live in the user's folder and go on from run to run."""
 
-    def state_file(self, number):
-        return os.path.join(PROFILE, "1C", "1cv8", "Vestrel", f"Vestrel_{number}.txt")
-
     def test_each_run_goes_on_from_the_file(self):
-        shift = run_json("call", "OpenShift", "int:4")["params"]
+        shift = run_json("--npp", "4", "call", "OpenShift")["params"]
         self.assertEqual((shift[3]["value"], shift[4]["value"]), (1, 1))
         documents = [run_json("call", "ProcessCheck", "int:4", "bool:false")["params"][3]["value"]
                      for _ in range(2)]
         self.assertEqual(documents, [2, 3])
-        state = configparser.ConfigParser()
-        state.optionxform = str
-        state.read(self.state_file(4), encoding="ascii")
-        self.assertEqual(dict(state["MAIN"]),
-                         {"CurrentSmena": "1", "CurrentCheck": "3", "Status": "2"})
+        self.assertEqual(state(4), {"CurrentSmena": "1", "CurrentCheck": "3", "Status": "2"})
 
     def test_a_second_demo_numbers_on_from_the_first(self):
         first, second = run_json("--npp", "6", "demo"), run_json("--npp", "6", "demo")
@@ -248,13 +438,98 @@ class Registers(unittest.TestCase):
                 status, _, err = run("call", "Open", APPDATA="", **env)
                 self.assertEqual((status, err), (0, ""))
                 self.assertTrue(os.path.isfile(
-                    os.path.join(PROFILE, folder, "1C", "1cv8", "Vestrel", "Vestrel_0.txt")))
+                    os.path.join(PROFILE, folder, "1C", "1cv8", "Vestrel", "Vestrel_1.txt")))
 
-    def test_a_file_that_cannot_be_written_fails_the_call(self):
+    def test_a_file_that_cannot_be_written_fails_the_call_with_its_reason(self):
         # A folder where the file should be: no system lets it be replaced.
-        os.makedirs(self.state_file(13))
-        status, out, err = run("call", "OpenShift", "int:13")
-        self.assertEqual((status, out, err), (1, "", "vestrel-host: OpenShift returned false\n"))
+        os.makedirs(state_file(13))
+        reason = r": Unable to write to .+Vestrel_13\.txt \(GetLastError code 2\)\n$"
+        cases = [(["call", "OpenShift", "int:13"], "^vestrel-host: OpenShift returned false"),
+                 (["--npp", "13", "call", "GetVersion"],
+                  "^vestrel-host: cannot open register 13: Open returned false")]
+        for args, failure in cases:
+            with self.subTest(args=args):
+                expect_one_line_failure(self, run(*args), 1, re.compile(failure + reason))
+
+
+class Faults(unittest.TestCase):
+    """fault and faults arm, list and clear the faults of a register."""
+
+    def ok(self, *args):
+        status, out, err = run(*args)
+        self.assertEqual((status, err), (0, ""), args)
+        return out
+
+    def test_a_sale_fails_once_then_succeeds(self):
+        self.assertEqual(self.ok("--npp", "3", "fault", "ProcessCheck", "Нет бумаги", "--times", "1"),
+                         'register 3: ProcessCheck fails the next call with "Нет бумаги"\n')
+        self.assertEqual(self.ok("faults", "--npp", "3").splitlines(),
+                         ["register 3:", "  ProcessCheck" + " " * 22 + "1      Нет бумаги"])
+        expect_one_line_failure(self, run("--npp", "3", "call", "ProcessCheck"), 1,
+                                "ProcessCheck returned false: Нет бумаги (GetLastError code 1)")
+        # The key is gone, the section stays, and the receipt takes the first number.
+        self.assertEqual(read_bytes(state_file(3)), b"[FAULTS]\r\n")
+        self.assertEqual(self.ok("--npp", "3", "faults"), "register 3: no faults\n")
+        retried = run_json("--npp", "3", "call", "ProcessCheck")
+        self.assertEqual(retried["return"], {"kind": "bool", "value": True})
+        self.assertEqual(retried["params"][3]["value"], 1)
+
+    def test_every_call_fails_until_cleared(self):
+        # By the Russian name in any letter case; register 1 when none is given.
+        self.assertEqual(self.ok("fault", "открытьСМЕНУ", "Смена превысила 24 часа"),
+                         'register 1: OpenShift fails every call with "Смена превысила 24 часа"\n')
+        self.ok("fault", "PrintXReport", "Ошибка", "--times", "20")
+        for _ in range(2):
+            expect_one_line_failure(self, run("call", "OpenShift"), 1,
+                                    "OpenShift returned false: Смена превысила 24 часа")
+        # The file keeps the fault in the encoding it has: Windows-1251 for a new one.
+        self.assertIn("OpenShift=Смена превысила 24 часа\r\n".encode("cp1251"),
+                      read_bytes(state_file(1)))
+        self.assertEqual(self.ok("fault", "--clear", "openshift"),
+                         "register 1: no fault on OpenShift\n")
+        self.assertEqual(self.ok("faults").splitlines(),
+                         ["register 1:", "  PrintXReport" + " " * 22 + "20     Ошибка"])
+        self.assertEqual(run_json("call", "OpenShift")["return"]["value"], True)
+        self.assertEqual(self.ok("fault", "--clear"), "register 1: no faults\n")
+        self.assertEqual(self.ok("faults"), "register 1: no faults\n")
+
+    def test_clearing_or_listing_a_register_without_a_file_makes_none(self):
+        self.assertEqual(self.ok("--npp", "77", "fault", "--clear"), "register 77: no faults\n")
+        self.assertEqual(self.ok("--npp", "77", "faults"), "register 77: no faults\n")
+        self.assertFalse(os.path.exists(state_file(77)))
+
+    def test_each_error_is_one_line_and_a_status(self):
+        os.makedirs(state_file(14))
+        armable = ("Open, DeviceTest, GetDataKKT, OperationFN, OpenShift, CloseShift, "
+                   "ProcessCheck, ProcessCorrectionCheck, PrintTextDocument, CashInOutcome, "
+                   "PrintXReport, GetCurrentStatus, ReportCurrentStatusOfSettlements, "
+                   "OpenCashDrawer")
+        cases = [
+            (["fault", "NoSuchMethod", "x"], 2,
+             '"NoSuchMethod" is not a method a fault can be armed on; those are: ' + armable),
+            (["fault", "GetVersion", "x"], 2, "those are: " + armable),
+            (["fault", "--clear", "ПолучитьНомерВерсии"], 2, "those are: " + armable),
+            (["fault", "ProcessCheck"], 2, "fault needs a method name and a text"),
+            (["fault", "ProcessCheck", ""], 2, "the text of a fault cannot be empty"),
+            (["fault", "ProcessCheck", "two\nlines"], 2, "the text of a fault must be one line"),
+            (["fault", "ProcessCheck", "5;x"], 2, '"5;x" would read as a count and a text'),
+            (["fault", "ProcessCheck", "日本"], 2, "has a character the state file's encoding lacks"),
+            (["fault", "ProcessCheck", "x", "--times", "0"], 2, "--times needs a positive"),
+            (["fault", "ProcessCheck", "x", "--times"], 2, "--times needs a value"),
+            (["fault", "--clear", "--times", "2"], 2, "--clear takes no --times"),
+            (["fault", "--clear", "Open", "Close"], 2, "fault --clear takes at most a method"),
+            (["faults", "Open"], 2, "faults takes no operands"),
+            (["call", "GetVersion", "--times", "1"], 2, "--times belongs to the fault command"),
+            (["--npp", "14", "fault", "Open", "x"], 1, "Unable to write to "),
+        ]
+        for args, expected_status, message in cases:
+            with self.subTest(args=args):
+                status, out, err = run(*args)
+                self.assertEqual(status, expected_status, err)
+                self.assertEqual(out, "")
+                self.assertTrue(err.startswith("vestrel-host: ") and err.endswith("\n"), err)
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertIn(message, err)
 
 
 class Demo(unittest.TestCase):
@@ -269,8 +544,13 @@ class Demo(unittest.TestCase):
         calls = run_json("--npp", "5", "demo")
         self.assertEqual([c["method"] for c in calls], DEMO)
         self.assertEqual(kinds_and_values(calls[3]["params"]), [("str", "NPP"), ("int", 5)])
+        self.assertEqual(calls[4]["params"][0], {"position": 0, "name": "DeviceID",
+                                                 "direction": "out", "kind": "str", "value": "5",
+                                                 "written": True})
+        # The subsystem passes Open's DeviceID back as a string of its own.
         for call in calls[5:]:
-            self.assertEqual(call["params"][0], {"position": 0, "kind": "int", "value": 5,
+            self.assertEqual(call["params"][0], {"position": 0, "name": "DeviceID",
+                                                 "direction": "in", "kind": "wstr", "value": "5",
                                                  "written": False}, call["method"])
 
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kDefaultRegister = 1;
-
 Archive LoadArchive(int32_t number) {
     std::u16string path = ArchivePath(number);
     std::string content;
@@ -28,12 +26,8 @@ Archive LoadArchive(int32_t number) {
 
 }  // namespace
 
-bool IsArchiveCommand(const std::string& command) {
-    return command == "journal" || command == "tape" || command == "check";
-}
-
 int RunArchiveCommand(const HostOptions& options, std::string& out) {
-    int32_t number = options.npp.value_or(kDefaultRegister);
+    int32_t number = options.npp;
     if (options.clear) {
         out = ClearJournal(number, options.json);
         return 0;

@@ -6,8 +6,6 @@
 
 #include "CommandLine.h"
 
-bool IsArchiveCommand(const std::string& command);
-
 // Leaves what goes to the standard output in `out`; gives the exit status.
 // Throws HostError when the archive cannot be read.
 int RunArchiveCommand(const HostOptions& options, std::string& out);

@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <cstddef>
+#include <string_view>
+
 #include "Argument.h"
 #include "HostError.h"
 
@@ -15,16 +18,26 @@ const char kUsage[] =
     "  journal --clear       empties the register's archive; its counters stay\n"
     "  tape                  the archive as the register prints it (--html FILE: as a page)\n"
     "  check                 every finding of the archive; exit status 1 when there is one\n"
+    "  fault METHOD TEXT [--times K]\n"
+    "                        makes METHOD fail with TEXT on the register: the next K\n"
+    "                        calls, or every call until cleared\n"
+    "  fault --clear [METHOD]\n"
+    "                        removes the fault on METHOD, or every fault\n"
+    "  faults                the faults armed on the register\n"
     "\n"
-    "Arguments of call, one per parameter; the parameters left out are empty:\n"
+    "demo and call first set the register (SetParameter NPP, then Open) and pass\n"
+    "the DeviceID that Open hands out as the calls' DeviceID. journal, tape, check,\n"
+    "fault and faults read or change the register's files without the library.\n"
+    "\n"
+    "Arguments of call, in position order or by parameter name as methods lists\n"
+    "them (CheckPackage=wstr:...); the parameters left out are empty:\n"
     "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
     "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n"
     "\n"
     "Options:\n"
-    "  --lib PATH  the add-in library (default: the one beside this program)\n"
-    "  --npp N     the register's ordinal number, set with SetParameter first\n"
-    "              (demo: the register it works on, 1 if not given)\n"
-    "              (journal, tape, check: the register to read, 1 if not given)\n"
+    "  --lib PATH  the add-in library, from the current folder (default: the one\n"
+    "              beside this program)\n"
+    "  --npp N     the register to work on (default 1)\n"
     "  --json      JSON output, for scripts\n"
     "  --version   the versions of this program and of the add-in it loads\n"
     "  --html FILE tape: write the tape to FILE as an HTML page\n"
@@ -33,6 +46,42 @@ const char kUsage[] =
     "Exit status: 0 done, 1 the library or a call failed, 2 a bad command line.\n";
 
 namespace {
+
+// What each command takes after its name.
+struct CommandShape {
+    std::string_view name;
+    size_t fewestOperands;
+    size_t mostOperands;
+    const char* firstOperand;  // named when missing
+};
+
+const CommandShape kCommands[] = {
+    {"demo", 0, 0, nullptr},
+    {"methods", 0, 0, nullptr},
+    {"call", 1, SIZE_MAX, "a method name"},
+    {"journal", 0, 0, nullptr},
+    {"tape", 0, 0, nullptr},
+    {"check", 0, 0, nullptr},
+    {"fault", 0, 2, nullptr},
+    {"faults", 0, 0, nullptr},
+};
+
+void CheckOperands(const HostOptions& options) {
+    for (const CommandShape& shape : kCommands) {
+        if (shape.name != options.command) continue;
+        if (options.operands.size() < shape.fewestOperands)
+            throw UsageError(options.command + " needs " + shape.firstOperand);
+        if (options.operands.size() > shape.mostOperands) {
+            std::string most = shape.mostOperands == 0
+                                   ? "no operands"
+                                   : "at most " + std::to_string(shape.mostOperands) + " operand(s)";
+            throw UsageError(options.command + " takes " + most + ", got \"" +
+                             options.operands[shape.mostOperands] + "\"");
+        }
+        return;
+    }
+    throw UsageError("unknown command \"" + options.command + "\"; try --help");
+}
 
 const std::string& ValueOf(const std::vector<std::string>& args, size_t& i) {
     if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
@@ -52,8 +101,6 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
             options.version = true;
         } else if (arg == "--json") {
             options.json = true;
-        } else if (arg == "--clear") {
-            options.clear = true;
         } else if (arg == "--lib") {
             options.library = ValueOf(args, i);
             if (options.library.empty()) throw UsageError("--lib needs a path");
@@ -65,6 +112,13 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
             if (!ParseInt32(ValueOf(args, i), npp))
                 throw UsageError("--npp needs a 32-bit integer, not \"" + args[i] + "\"");
             options.npp = npp;
+        } else if (arg == "--times") {
+            int32_t times = 0;
+            if (!ParseInt32(ValueOf(args, i), times) || times < 1)
+                throw UsageError("--times needs a positive 32-bit integer, not \"" + args[i] + "\"");
+            options.times = times;
+        } else if (arg == "--clear") {
+            options.clear = true;
         } else if (arg.starts_with("--")) {
             throw UsageError("unknown option " + arg);
         } else {
@@ -76,20 +130,19 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
 
     options.command = positional.front();
     options.operands.assign(positional.begin() + 1, positional.end());
-    if (options.command == "call") {
-        if (options.operands.empty()) throw UsageError("call needs a method name");
-    } else if (options.command == "demo" || options.command == "methods" ||
-               options.command == "journal" || options.command == "tape" ||
-               options.command == "check") {
-        if (!options.operands.empty())
-            throw UsageError(options.command + " takes no operands, got \"" +
-                             options.operands.front() + "\"");
-    } else {
-        throw UsageError("unknown command \"" + options.command + "\"; try --help");
+    CheckOperands(options);
+    if ((options.times || options.clear) && options.command != "fault" &&
+        !(options.clear && options.command == "journal"))
+        throw UsageError(std::string(options.times ? "--times" : "--clear") +
+                         " belongs to the fault command");
+    if (options.command == "fault") {
+        if (options.clear && options.times) throw UsageError("--clear takes no --times");
+        if (options.clear && options.operands.size() > 1)
+            throw UsageError("fault --clear takes at most a method name");
+        if (!options.clear && options.operands.size() != 2)
+            throw UsageError("fault needs a method name and a text");
     }
     if (!options.htmlFile.empty() && options.command != "tape")
         throw UsageError("--html is an option of tape");
-    if (options.clear && options.command != "journal")
-        throw UsageError("--clear is an option of journal");
     return options;
 }

@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+// The register every command works on unless --npp names another: the
+// settings page's default.
+constexpr int32_t kDefaultRegister = 1;
+
 struct HostOptions {
-    std::string library;           // empty: the library beside the program
-    std::optional<int32_t> npp;    // set with SetParameter before the call
+    std::string library;           // as typed; empty: the library beside the program
+    int32_t npp = kDefaultRegister;
     bool json = false;
     bool help = false;
     bool version = false;          // the tool's and the library's version
-    bool clear = false;            // of journal: empty the archive
     std::string htmlFile;          // of tape: the page to write
-    std::string command;           // demo, methods, call, journal, tape or check
+    std::optional<int32_t> times;  // fault: how many calls fail
+    bool clear = false;            // fault: remove instead of arming; journal: empty it
+    std::string command;           // one of the commands of kUsage
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };
 

@@ -26,23 +26,23 @@ const std::string kCorrection =
 }  // namespace
 
 std::vector<DemoStep> DemoSteps(int32_t registerNumber) {
-    const std::string device = "int:" + std::to_string(registerNumber);
+    const std::string cashier = "InputParameters=" + kCashier;
     return {
         {"GetVersion", {}},
         {"GetDescription", {}},
         {"GetParameters", {}},
-        {"SetParameter", {"str:NPP", device}},
+        {"SetParameter", {"str:NPP", "int:" + std::to_string(registerNumber)}},
         {"Open", {}},
-        {"GetDataKKT", {device}},
-        {"OpenShift", {device, kCashier}},
-        {"ProcessCheck", {device, "bool:false", Receipt(45)}},
-        {"ProcessCheck", {device, "bool:false", Receipt(120)}},
-        {"ProcessCheck", {device, "bool:true", Receipt(300)}},
-        {"ProcessCorrectionCheck", {device, kCorrection}},
-        {"CashInOutcome", {device, kCashier, "double:1500"}},
-        {"GetCurrentStatus", {device}},
-        {"CloseShift", {device, kCashier}},
-        {"GetCurrentStatus", {device}},
-        {"Close", {device}},
+        {"GetDataKKT", {}},
+        {"OpenShift", {cashier}},
+        {"ProcessCheck", {"Electronically=bool:false", "CheckPackage=" + Receipt(45)}},
+        {"ProcessCheck", {"Electronically=bool:false", "CheckPackage=" + Receipt(120)}},
+        {"ProcessCheck", {"Electronically=bool:true", "CheckPackage=" + Receipt(300)}},
+        {"ProcessCorrectionCheck", {"CheckCorrectionPackage=" + kCorrection}},
+        {"CashInOutcome", {cashier, "Amount=double:1500"}},
+        {"GetCurrentStatus", {}},
+        {"CloseShift", {cashier}},
+        {"GetCurrentStatus", {}},
+        {"Close", {}},
     };
 }

@@ -8,7 +8,8 @@
 
 struct DemoStep {
     std::string method;
-    std::vector<std::string> args;  // typed as on the command line; the rest are empty
+    // Typed as on the command line; the DeviceID is the one Open hands out.
+    std::vector<std::string> args;
 };
 
 std::vector<DemoStep> DemoSteps(int32_t registerNumber);

@@ -5,6 +5,7 @@
 #include "../platform/unicode.h"
 #include "HostError.h"
 #include "HostValues.h"
+#include "NearestNames.h"
 
 namespace {
 const char16_t kClassName[] = u"TMyClass";
@@ -52,6 +53,8 @@ MethodInfo DriverSession::Describe(v8long number) {
     info.localizedName = TakeText(object_.GetMethodName(number, 1));
     info.params = object_.GetNParams(number);
     info.returnsValue = object_.HasRetVal(number);
+    std::span<const InterfaceParameter> names = InterfaceParameters(info.name);
+    if (names.size() == static_cast<size_t>(info.params)) info.names = names;
     return info;
 }
 
@@ -61,19 +64,45 @@ std::vector<MethodInfo> DriverSession::Methods() {
     return methods;
 }
 
-MethodInfo DriverSession::Find(std::string_view name) {
+std::optional<MethodInfo> DriverSession::Lookup(std::string_view name) {
     v8long number = object_.FindMethod(Utf8ToUtf16(name).c_str());
-    if (number < 0) throw HostError("no method " + std::string(name));
+    if (number < 0) return std::nullopt;
     return Describe(number);
 }
 
+MethodInfo DriverSession::Find(std::string_view name) {
+    if (std::optional<MethodInfo> method = Lookup(name)) return *method;
+    std::vector<std::string> known;
+    for (const MethodInfo& method : Methods()) {
+        known.push_back(method.name);
+        known.push_back(method.localizedName);
+    }
+    std::string nearest;
+    for (const std::string& candidate : NearestNames(name, known, 3))
+        nearest += (nearest.empty() ? "; nearest: " : ", ") + candidate;
+    throw UsageError("no method " + std::string(name) + nearest +
+                     "; vestrel-host methods lists them all");
+}
+
 CallRecord DriverSession::Call(const MethodInfo& method, const std::vector<Argument>& args) {
+    if (std::optional<CallRecord> record = TryCall(method, args)) return *record;
+    throw HostError(method.name + " returned false" + LastErrorReason());
+}
+
+std::string DriverSession::LastErrorReason() {
+    std::optional<MethodInfo> getLastError = Lookup("GetLastError");
+    if (!getLastError) return "; the library has no GetLastError";
+    std::optional<CallRecord> answer = TryCall(*getLastError, {});
+    if (!answer) return "; GetLastError returned false too";
+    std::string text = answer->params.empty() ? std::string() : answer->params[0].text;
+    return ": " + text + " (GetLastError code " + answer->result.text + ")";
+}
+
+std::optional<CallRecord> DriverSession::TryCall(const MethodInfo& method,
+                                                 const std::vector<Argument>& args) {
     auto count = static_cast<size_t>(method.params);
-    if (args.size() > count)
-        throw UsageError(method.name + " takes " + std::to_string(count) + " parameter(s), " +
-                         std::to_string(args.size()) + " given");
     std::vector<V8Variant> params(count, HostEmpty());
-    for (size_t i = 0; i < args.size(); ++i) params[i] = ToVariant(args[i], memory_);
+    for (size_t i = 0; i < args.size() && i < count; ++i) params[i] = ToVariant(args[i], memory_);
     const std::vector<V8Variant> passed = params;
 
     V8Variant result = HostEmpty();
@@ -90,6 +119,8 @@ CallRecord DriverSession::Call(const MethodInfo& method, const std::vector<Argum
         memory_.Release(params[i]);
     }
     memory_.Release(result);
-    if (!ok) throw HostError(method.name + " returned false");
+    // A driver method fails either way: the call refused, or a result of false.
+    bool answeredFalse = record.result.kind == "bool" && record.result.text == "false";
+    if (!ok || answeredFalse) return std::nullopt;
     return record;
 }

@@ -3,12 +3,15 @@
 // the host's memory manager.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Argument.h"
 #include "HostMemory.h"
+#include "InterfaceParameters.h"
 #include "ShownValue.h"
 #include "V8Host.h"
 
@@ -18,6 +21,8 @@ struct MethodInfo {
     std::string localizedName;
     v8long params = 0;
     bool returnsValue = false;
+    // The interface's names, when it names this method with this many parameters.
+    std::span<const InterfaceParameter> names;
 };
 
 // What a call gave back, shown; `written[i]` tells whether the call changed
@@ -39,15 +44,20 @@ public:
 
     std::vector<MethodInfo> Methods();
     // By either name, in any letter case, as the platform looks it up.
+    std::optional<MethodInfo> Lookup(std::string_view name);
+    // The same for a name the user typed: throws UsageError naming the nearest.
     MethodInfo Find(std::string_view name);
-    // Passes as many parameters as the method has, the missing ones empty.
-    // Throws HostError when the call returns false.
+    // Passes as many parameters as the method has, at most that many given, the
+    // missing ones empty. Throws HostError with GetLastError's answer when the
+    // call or its result is false.
     CallRecord Call(const MethodInfo& method, const std::vector<Argument>& args);
     // Ends the object; throws HostError if the library mishandled host memory.
     void Finish();
 
 private:
     MethodInfo Describe(v8long number);
+    std::optional<CallRecord> TryCall(const MethodInfo& method, const std::vector<Argument>& args);
+    std::string LastErrorReason();
     std::string TakeText(const WCHAR_T* text);
     void EndObject();
 

@@ -1,56 +1,102 @@
 #include "HostCommand.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "ArchiveCommands.h"
 #include "CommandLine.h"
 #include "Demo.h"
-#include "DriverSession.h"
+#include "FaultCommands.h"
 #include "HostError.h"
+#include "LibraryFile.h"
+#include "RegisterSession.h"
 #include "Report.h"
 #include "Terminal.h"
+#include "V8Host.h"
 
 namespace {
 
-constexpr int32_t kDemoRegister = 1;
+// What a command is given, and where its output gathers until the run ends well.
+struct CommandRun {
+    HostOptions options;
+    std::string out;
+    int status = 0;  // of a command that succeeds: check's findings make it 1
 
-void SetRegister(DriverSession& session, int32_t npp) {
-    session.Call(session.Find("SetParameter"), {AnsiText{"NPP"}, npp});
+    // The library --lib names, or the one beside the program; throws HostError
+    // with the reason when it cannot be this build's add-in.
+    std::string Library() const {
+        std::string path = options.library.empty() ? DefaultLibraryPath()
+                                                   : FullLibraryPath(options.library);
+        std::string why = WhyNotThisBuildsLibrary(path);
+        if (!why.empty()) throw HostError(why);
+        return path;
+    }
+};
+
+void Methods(CommandRun& run) {
+    const std::string library = run.Library();
+    RegisterSession session(library);
+    std::vector<MethodInfo> methods = session.Methods();
+    session.Finish();
+    run.out = run.options.json ? MethodsJson(methods)
+                               : "Methods of " + library + "\n" + MethodsText(methods);
 }
 
-CallRecord CallTyped(DriverSession& session, const std::string& method,
-                     const std::vector<std::string>& typedArgs) {
-    std::vector<Argument> args;
-    for (const std::string& typed : typedArgs) args.push_back(ParseArgument(typed));
-    return session.Call(session.Find(method), args);
+void Call(CommandRun& run) {
+    const std::string library = run.Library();
+    RegisterSession session(library);
+    std::vector<std::string> args(run.options.operands.begin() + 1, run.options.operands.end());
+    // A mistyped call fails before the register is touched.
+    PlannedCall planned = session.Plan(run.options.operands.front(), args);
+    session.Connect(run.options.npp);
+    CallRecord call = session.Call(planned);
+    session.Finish();
+    run.out = run.options.json ? CallJson(call) + "\n"
+                               : "Register " + std::to_string(run.options.npp) + ", " + library +
+                                     "\n" + CallText(call);
 }
 
-void Call(DriverSession& session, const HostOptions& options, std::string& out) {
-    if (options.npp) SetRegister(session, *options.npp);
-    std::vector<std::string> args(options.operands.begin() + 1, options.operands.end());
-    CallRecord call = CallTyped(session, options.operands.front(), args);
-    out += options.json ? CallJson(call) + "\n" : CallText(call);
-}
-
-void Demo(DriverSession& session, const HostOptions& options, const std::string& library,
-          std::string& out) {
-    int32_t number = options.npp.value_or(kDemoRegister);
-    if (options.json) {
+void Demo(CommandRun& run) {
+    const std::string library = run.Library();
+    RegisterSession session(library);
+    const int32_t number = run.options.npp;
+    if (run.options.json) {
         std::string calls;
-        for (const DemoStep& step : DemoSteps(number))
-            calls += (calls.empty() ? "" : ",") + CallJson(CallTyped(session, step.method, step.args));
-        out += "[" + calls + "]\n";
+        for (const DemoStep& step : DemoSteps(number)) {
+            if (!calls.empty()) calls += ",";
+            calls += CallJson(session.CallOwn(step.method, step.args));
+        }
+        session.Finish();
+        run.out = "[" + calls + "]\n";
         return;
     }
-    out += "Vestrel demo session, register " + std::to_string(number) + ", " + library + "\n";
+    run.out = "Vestrel demo session, register " + std::to_string(number) + ", " + library + "\n";
     for (const DemoStep& step : DemoSteps(number))
-        out += "\n" + CallText(CallTyped(session, step.method, step.args));
+        run.out += "\n" + CallText(session.CallOwn(step.method, step.args));
+    session.Finish();
 }
 
-void AddinVersion(DriverSession& session, const std::string& library, std::string& out) {
-    CallRecord call = session.Call(session.Find("GetVersion"), {});
-    out += "add-in " + call.result.text + ": " + library + "\n";
+// The tool's version, then the one of the library it loads.
+void Version(CommandRun& run) {
+    run.out = "vestrel-host " VESTREL_VERSION "\n";
+    const std::string library = run.Library();
+    RegisterSession session(library);
+    CallRecord call = session.CallOwn("GetVersion", {});
+    session.Finish();
+    run.out += "add-in " + call.result.text + ": " + library + "\n";
 }
+
+void Archive(CommandRun& run) { run.status = RunArchiveCommand(run.options, run.out); }
+
+void Faults(CommandRun& run) { run.out = RunFaultCommand(run.options); }
+
+const struct {
+    std::string_view name;
+    void (*run)(CommandRun&);
+} kCommands[] = {
+    {"demo", Demo},       {"methods", Methods}, {"call", Call},     {"journal", Archive},
+    {"tape", Archive},    {"check", Archive},   {"fault", Faults},  {"faults", Faults},
+};
 
 int Fail(const char* message, int status) {
     WriteText(stderr, "vestrel-host: " + std::string(message) + "\n");
@@ -60,39 +106,30 @@ int Fail(const char* message, int status) {
 }  // namespace
 
 int RunHost(const std::vector<std::string>& args) {
-    std::string out;
-    bool json = false;
+    CommandRun run;
     try {
-        HostOptions options = ParseCommandLine(args);
-        json = options.json;
-        if (options.help) {
+        run.options = ParseCommandLine(args);
+        if (run.options.help) {
             WriteText(stdout, kUsage);
             return 0;
         }
-        if (!options.version && IsArchiveCommand(options.command)) {
-            int status = RunArchiveCommand(options, out);
-            WriteText(stdout, out);
-            return status;
+        if (run.options.version) {
+            Version(run);
+            WriteText(stdout, run.out);
+            return 0;
         }
-        if (options.version) out = "vestrel-host " VESTREL_VERSION "\n";
-        std::string library = options.library.empty() ? DefaultLibraryPath() : options.library;
-        DriverSession session(library);
-        if (options.version)
-            AddinVersion(session, library, out);
-        else if (options.command == "methods")
-            out = json ? MethodsJson(session.Methods()) : MethodsText(session.Methods());
-        else if (options.command == "call")
-            Call(session, options, out);
-        else
-            Demo(session, options, library, out);
-        session.Finish();
-        WriteText(stdout, out);
-        return 0;
+        for (const auto& command : kCommands) {
+            if (command.name != run.options.command) continue;
+            command.run(run);
+            WriteText(stdout, run.out);
+            return run.status;
+        }
+        throw UsageError("unknown command \"" + run.options.command + "\"");
     } catch (const UsageError& error) {
         return Fail(error.what(), 2);
     } catch (const std::exception& error) {
         // What was done before the failure still shows, unless it is half a JSON document.
-        if (!json) WriteText(stdout, out);
+        if (!run.options.json) WriteText(stdout, run.out);
         return Fail(error.what(), 1);
     } catch (...) {
         return Fail("unexpected error", 1);

@@ -35,8 +35,10 @@ std::string Line(std::string text) {
 }
 
 // One table row; a text of several lines goes on under the value column.
-std::string Row(const std::string& label, const ShownValue& value) {
-    std::string lead = "  " + Padded(label, 8) + Padded(value.kind, 6);
+std::string Row(const std::string& label, size_t labelWidth, const std::string& direction,
+                const ShownValue& value) {
+    std::string lead = "  " + Padded(label, labelWidth + 2) + Padded(direction, 4) +
+                       Padded(value.kind, 6);
     bool text = value.kind == "str" || value.kind == "wstr";
     // An empty text must not look like an empty value.
     if (text && value.text.empty()) return Line(lead + "\"\"");
@@ -48,6 +50,22 @@ std::string Row(const std::string& label, const ShownValue& value) {
         if (end == std::string::npos) return out;
         start = end + (value.text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
+}
+
+// "3 CheckNumber", or the number alone where the interface names none.
+std::string PositionLabel(const MethodInfo& method, size_t i) {
+    return i < method.names.size() ? std::to_string(i) + " " + std::string(method.names[i].name)
+                                   : std::to_string(i);
+}
+
+std::string DirectionOf(const MethodInfo& method, size_t i) {
+    return i < method.names.size() ? DirectionName(method.names[i].direction) : "";
+}
+
+std::string JsonNameAndDirection(const MethodInfo& method, size_t i) {
+    if (i >= method.names.size()) return "\"name\":null,\"direction\":null";
+    return "\"name\":" + Quoted(std::string(method.names[i].name)) + ",\"direction\":\"" +
+           DirectionName(method.names[i].direction) + "\"";
 }
 
 }  // namespace
@@ -67,6 +85,10 @@ std::string MethodsText(const std::vector<MethodInfo>& methods) {
         out += std::string(number) + "  " + Padded(m.name, nameWidth + 2) +
                Padded(m.localizedName, localizedWidth + 2) + params + "  " +
                (m.returnsValue ? "yes" : "no") + "\n";
+        for (size_t i = 0; i < m.names.size(); ++i)
+            out += "      " + std::to_string(i) + " " +
+                   Padded(DirectionName(m.names[i].direction), 4) + std::string(m.names[i].name) +
+                   "\n";
     }
     return out;
 }
@@ -78,16 +100,27 @@ std::string MethodsJson(const std::vector<MethodInfo>& methods) {
         out += "{\"number\":" + std::to_string(m.number) + ",\"name\":" + Quoted(m.name) +
                ",\"localizedName\":" + Quoted(m.localizedName) +
                ",\"params\":" + std::to_string(m.params) +
-               ",\"returnsValue\":" + (m.returnsValue ? "true" : "false") + "}";
+               ",\"returnsValue\":" + (m.returnsValue ? "true" : "false") + ",\"parameters\":[";
+        for (size_t i = 0; i < static_cast<size_t>(m.params); ++i)
+            out += (i ? ",{" : "{") + JsonNameAndDirection(m, i) + "}";
+        out += "]}";
     }
     return out + "]\n";
 }
 
 std::string CallText(const CallRecord& call) {
+    std::vector<size_t> shown;
+    size_t labelWidth = Width("return");
+    for (size_t i = 0; i < call.params.size(); ++i) {
+        if (!call.written[i] && call.params[i].kind == "empty") continue;
+        shown.push_back(i);
+        labelWidth = std::max(labelWidth, Width(PositionLabel(call.method, i)));
+    }
     std::string out = call.method.name + " (" + call.method.localizedName + ")\n";
-    out += Row("return", call.result);
-    for (size_t i = 0; i < call.params.size(); ++i)
-        if (call.written[i]) out += Row(std::to_string(i), call.params[i]);
+    out += Row("return", labelWidth, "", call.result);
+    for (size_t i : shown)
+        out += Row(PositionLabel(call.method, i), labelWidth, DirectionOf(call.method, i),
+                   call.params[i]);
     return out;
 }
 
@@ -98,7 +131,8 @@ std::string CallJson(const CallRecord& call) {
                       JsonKindAndValue(call.result) + "},\"params\":[";
     for (size_t i = 0; i < call.params.size(); ++i) {
         if (i) out += ",";
-        out += "{\"position\":" + std::to_string(i) + "," + JsonKindAndValue(call.params[i]) +
+        out += "{\"position\":" + std::to_string(i) + "," + JsonNameAndDirection(call.method, i) +
+               "," + JsonKindAndValue(call.params[i]) +
                ",\"written\":" + (call.written[i] ? "true" : "false") + "}";
     }
     return out + "]}";

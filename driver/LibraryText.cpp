@@ -14,6 +14,16 @@ bool ToLibraryText(std::string_view utf8, std::string& bytes) {
     return true;
 }
 
+std::string ToLibraryText(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        uint8_t byte = '?';
+        cp1251::Encode(unit, byte);
+        bytes += static_cast<char>(byte);
+    }
+    return bytes;
+}
+
 std::string FromLibraryText(std::string_view bytes) {
     std::u16string text;
     for (char byte : bytes) {
@@ -24,6 +34,8 @@ std::string FromLibraryText(std::string_view bytes) {
     return Utf16ToUtf8(text);
 }
 #else
+std::string ToLibraryText(std::u16string_view text) { return Utf16ToUtf8(text); }
+
 bool ToLibraryText(std::string_view utf8, std::string& bytes) {
     bytes.assign(utf8);
     return true;

@@ -1,0 +1,68 @@
+// Each step of a receipt's write failing in turn, through a build of the
+// library whose platform layer fails a step on demand: the call is refused,
+// the state folder is byte for byte as before, and the next call succeeds.
+#include <filesystem>
+#include <map>
+
+#include "HostEnvironment.h"
+#include "TempProfile.h"
+#include "TestSession.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+V8Library& FaultyLibrary() {
+    static V8Library library(ProgramDirectory() + "/" VESTREL_IO_FAULTS_LIBRARY);
+    return library;
+}
+
+// The state files and anything named after them (a temporary file left
+// behind), with their bytes; the locks, made once and empty, are not counted.
+std::map<std::string, std::optional<std::string>> StateFiles(const TempProfile& profile) {
+    std::map<std::string, std::optional<std::string>> files;
+    for (const auto& entry : fs::directory_iterator(profile.StateFolder())) {
+        std::string name = entry.path().filename().string();
+        if (name.find(".txt") != std::string::npos) files[name] = ReadBytes(entry.path());
+    }
+    return files;
+}
+
+CallResult Receipt(TestSession& s) {
+    std::vector<V8Variant> params(7, HostEmpty());
+    params[0] = HostInt(1);
+    return s.Call(u"ProcessCheck", params);
+}
+
+TEST(IoFaults, EveryStepOfAReceiptFailsCleanly) {
+    ASSERT_TRUE(FaultyLibrary().Loaded()) << FaultyLibrary().Error();
+    const char16_t* steps[] = {u"write", u"flush", u"rename",
+#if !defined(_WIN32)
+                               u"folder-flush",
+#endif
+    };
+    for (const char16_t* step : steps) {
+        SCOPED_TRACE(std::string(step, step + std::char_traits<char16_t>::length(step)));
+        TempProfile profile;
+        TestSession s(FaultyLibrary(), u"TMyClass");
+        ASSERT_TRUE(s.Call(u"SetParameter", {s.Text("NPP"), HostInt(1)}).ok);
+        ASSERT_TRUE(s.CallWithEmpty(u"Open").ok);
+        ASSERT_TRUE(Receipt(s).ok);
+        auto before = StateFiles(profile);
+
+        std::u16string name(step);
+        SetVariable(u"VESTREL_IO_FAULT", &name);
+        EXPECT_TRUE(IsRefused(s, Receipt(s), "Unable to write to"));
+        // A register's first write too: no file where there was none.
+        ASSERT_TRUE(s.Call(u"SetParameter", {s.Text("NPP"), HostInt(2)}).ok);
+        EXPECT_TRUE(IsRefused(s, s.CallWithEmpty(u"Open"), "Unable to write to"));
+        SetVariable(u"VESTREL_IO_FAULT", nullptr);
+        EXPECT_EQ(StateFiles(profile), before);
+
+        CallResult next = Receipt(s);
+        EXPECT_TRUE(next.ok);
+        EXPECT_TRUE(IsInt(next.params[3], 2));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The driver object held as the connected-equipment subsystem holds it: set to
+// one register with SetParameter NPP and Open, then called with the DeviceID
+// that Open handed out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DriverSession.h"
+
+// A call looked up and its arguments read, before anything runs.
+struct PlannedCall {
+    MethodInfo method;
+    std::vector<std::optional<Argument>> args;  // nullopt: not given
+};
+
+class RegisterSession {
+public:
+    // Throws HostError when the library cannot be loaded or the object made.
+    explicit RegisterSession(const std::string& libraryPath) : driver_(libraryPath) {}
+
+    // Throws UsageError for an unknown method or arguments that do not fit it.
+    PlannedCall Plan(std::string_view method, const std::vector<std::string>& typedArgs);
+    // SetParameter NPP, then Open; throws HostError when either fails.
+    void Connect(int32_t npp);
+    // Position 0, when the interface names it an input DeviceID and the call
+    // leaves it out, gets the DeviceID of the last Open. An Open keeps its own.
+    CallRecord Call(const PlannedCall& call);
+    // A call of the tool's own: a method the library lacks is a HostError.
+    CallRecord CallOwn(std::string_view method, const std::vector<std::string>& typedArgs);
+
+    std::vector<MethodInfo> Methods() { return driver_.Methods(); }
+    void Finish() { driver_.Finish(); }
+
+private:
+    MethodInfo Needed(std::string_view method);
+
+    DriverSession driver_;
+    std::optional<std::u16string> deviceId_;
+};
