@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../bridge/Cp1251.h"
 #include "../bridge/v8napi.h"
 #include "../platform/unicode.h"
 #include "JsonText.h"
+#include "LibraryText.h"
 #include "RegisterFiles.h"
 #include "StateStore.h"
 
@@ -28,22 +28,6 @@ std::string WideToUtf8(std::u16string_view text) {
             whole[i] = 0xFFFD;
     }
     return Utf16ToUtf8(whole);
-}
-
-// 8-bit text is in the build's 8-bit encoding, whatever the system's code page.
-std::string EightBitToUtf8(std::string_view bytes) {
-#if defined(_WIN32)
-    std::u16string wide;
-    wide.reserve(bytes.size());
-    for (char byte : bytes) {
-        char16_t c = cp1251::Decode(static_cast<uint8_t>(byte));
-        wide += byte != 0 && c == 0 ? u'\uFFFD' : c;
-    }
-    return Utf16ToUtf8(wide);
-#else
-    // Malformed bytes stand for themselves, so the line stays UTF-8.
-    return Utf16ToUtf8(Utf8ToUtf16(bytes));
-#endif
 }
 
 // The shortest text that reads back as the same number. The host may have set
@@ -74,7 +58,7 @@ std::string JsonValue(const V8Variant& v) {
         case VTYPE_R4: return JsonNumber(v.fltVal);
         case VTYPE_R8: return JsonNumber(v.dblVal);
         case VTYPE_BOOL: return v.bVal ? "true" : "false";
-        case VTYPE_PSTR: return JsonQuoted(EightBitToUtf8(V8ReadAString(v)));
+        case VTYPE_PSTR: return JsonQuoted(FromLibraryText(V8ReadAString(v)));
         case VTYPE_PWSTR:
             return JsonQuoted(v.pwstrVal ? WideToUtf8(std::u16string_view(v.pwstrVal, v.wstrLen))
                                          : std::string());
