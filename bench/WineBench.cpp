@@ -4,7 +4,8 @@
 // file), which is what the store replaced; the other is the floor of a
 // durable store: the same bytes to a temporary file, flushed, moved over the
 // state file. Rounds alternate them; each one's median is taken. The store's
-// own steps beyond the floor, its lock and its read, are timed beside.
+// own steps beyond the floor, its lock, its read and the receipt's record in
+// the archive, are timed beside.
 // Usage: vestrel_wine_bench [receipts per round]
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <vector>
 
+#include "DocumentArchive.h"
 #include "Hosted.h"
 #include "platform.h"
 #include "unicode.h"
@@ -80,11 +82,14 @@ int main(int argc, char** argv) {
         return folder + stem + std::to_string(kRegister) + extension;
     };
     std::u16string state = Utf8ToUtf16(path("Vestrel_", ".txt"));
-    std::u16string lock = Utf8ToUtf16(path("Vestrel_", ".lock"));
+    std::u16string lock = Utf8ToUtf16(path("Vestrel_", ".journal"));
     std::wstring profile = Wide(path("Profile_", ".txt"));
     std::wstring floor = Wide(path("Floor_", ".txt"));
     std::string bytes;
     PlatformReadFile(state, bytes);
+    // An archive of its own, locked as a receipt holds it.
+    PlatformFileLock archive(Utf8ToUtf16(path("Archive_", ".journal")));
+    V8Variant receiptInputs[3] = {HostInt(kRegister), HostBool(false), HostEmpty()};
 
     Measured measured[] = {
         {"ProcessCheck through the tables", [&] { return hosted.ProcessCheck(kRegister) > 0; }, {}},
@@ -94,6 +99,11 @@ int main(int argc, char** argv) {
         {"  the store's read alone", [&] {
              std::string content;
              return PlatformReadFile(state, content) == PlatformRead::Done;
+         }, {}},
+        {"  the receipt's record alone", [&] {
+             return AppendToArchive(archive, ArchiveLine({"receipt", 1, 2, "00010101"},
+                                                           PlatformLocalTime(), receiptInputs,
+                                                           {"Electronically", "CheckPackage"}));
          }, {}},
     };
     const int kinds = static_cast<int>(std::size(measured));

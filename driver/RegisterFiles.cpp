@@ -25,3 +25,8 @@ std::u16string RegisterFilePath(std::u16string_view folder, std::u16string_view 
     path += extension;
     return path;
 }
+
+std::u16string RegisterNumberText(int32_t number) {
+    std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}

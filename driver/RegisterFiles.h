@@ -2,6 +2,7 @@
 // <application data>/1C/1cv8/Vestrel/Vestrel_<n>.<extension>.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@
 // a refused write. Throws StateRefused, making nothing, when no
 // application-data folder is known.
 std::u16string RegisterFolder();
+
+// The register's number as decimal text: digits and a minus sign only, so no
+// number can lead a path anywhere else.
+std::u16string RegisterNumberText(int32_t number);
 
 // `number` is the register's number as decimal text; `extension` without its dot.
 std::u16string RegisterFilePath(std::u16string_view folder, std::u16string_view number,

@@ -21,10 +21,10 @@ bool OverlongHex(std::u16string_view text) {
     return prefix > 0 && text.size() - prefix > 8;
 }
 
-// Vestrel_<n>.txt locks as Vestrel_<n>.lock.
+// Vestrel_<n>.txt locks its archive, Vestrel_<n>.journal.
 std::u16string LockPathOf(std::u16string_view path) {
     if (path.ends_with(u".txt")) path.remove_suffix(4);
-    return std::u16string(path) + u".lock";
+    return std::u16string(path) + u".journal";
 }
 
 }  // namespace
@@ -59,7 +59,6 @@ void StateFile::WriteInteger(std::string_view key, int32_t value) {
 
 void StateFile::Save() {
     if (!PlatformReplaceFile(path_, ini_.Bytes())) Refused();
-    lock_.reset();
 }
 
 void StateFile::CreateIfMissing(const std::u16string& path) {

@@ -1,7 +1,8 @@
 // The state file of one register: read once when it is opened, written at most
-// once, in one step. Opened for update it holds the register's lock, a file
-// beside it, until it is saved or goes, so that no two objects or processes
-// sharing a register hand out one number twice or lose an increment.
+// once, in one step. Opened for update it holds the register's lock until it
+// goes, so that no two objects or processes sharing a register hand out one
+// number twice or lose an increment. The lock is held on the register's
+// archive, Vestrel_<n>.journal beside the state file.
 #pragma once
 
 #include <optional>
@@ -45,12 +46,13 @@ public:
     const IniFile& Contents() const { return ini_; }
     IniFile& Contents() { return ini_; }
     const std::u16string& Path() const { return path_; }
-    // Opened for update and not yet saved.
+    // Opened for update: the register's lock is held.
     bool Locked() const { return lock_.has_value(); }
-    // Puts the new content in place and ends the access. Throws
-    // StateRefused "Unable to write to <path>" when the system refuses;
-    // the file is then as it was.
+    // Puts the new content in place. Throws StateRefused "Unable to write to
+    // <path>" when the system refuses; the file is then as it was.
     void Save();
+    // The register's archive, locked; only when opened for update.
+    PlatformFileLock& Archive() { return *lock_; }
 
     // A fresh state file (shift 0, document 0, no shift open) unless a file is
     // there already; an existing one is not looked into.

@@ -1,7 +1,9 @@
 // The register emulator: the driver class the host creates as "TMyClass".
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,13 @@ public:
     bool GetLineLength(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     // Close and every operation that only reports success.
     bool ReportSuccess(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    // The reports: they change no counter, and only leave a record.
+    bool CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool PrintXReport(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool PrintTextDocument(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool OperationFN(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool ReportCurrentStatusOfSettlements(PV8Variant RetValue, PV8ParamArray Params,
+                                          int32_t ParamCount);
 
 private:
     // The state file of the register that a parameter names, or of NPP's.
@@ -48,9 +57,14 @@ private:
     void FailIfArmedIn(const std::u16string& stateFile);
     void Fail(PV8Variant RetValue, PV8ParamArray Params, int descriptionAt, int32_t code,
               std::u16string text);
-    // ProcessCheck and ProcessCorrectionCheck: advances the document number and
-    // hands out the receipt's four outputs from the given position on.
-    bool NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput);
+    // ProcessCheck and ProcessCorrectionCheck: advances the document number,
+    // records the document and hands out the receipt's four outputs from the
+    // given position on.
+    bool NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
+                       std::string_view kind, std::initializer_list<std::string_view> inputs);
+    // A report's record under the register's lock; true whatever becomes of it.
+    bool RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
+                      std::initializer_list<std::string_view> inputs);
 
     int32_t NPP = 0;
     std::u16string FilePath;

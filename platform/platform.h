@@ -15,6 +15,8 @@ std::string PlatformToAnsi(std::u16string_view text);
 // Environment: the variable's value, empty when it is not set (or, on POSIX
 // systems, not valid UTF-8).
 std::u16string PlatformGetEnv(std::u16string_view name);
+// The local time now, as "YYYY-MM-DDTHH:MM:SS".
+std::string PlatformLocalTime();
 
 // Files and folders. Paths are full paths in the system's own form.
 #if defined(_WIN32)
@@ -52,7 +54,9 @@ bool PlatformReplaceFile(std::u16string_view path, std::string_view content);
 
 // An exclusive lock on a file, created empty when missing and never removed,
 // held from construction to destruction. Other processes and other objects of
-// this one wait for it; the system drops it when its process dies.
+// this one wait for it; the system drops it when its process dies. The lock
+// covers no byte of the content, so others may read the file meanwhile; its
+// holder may grow and cut it.
 class PlatformFileLock {
 public:
     explicit PlatformFileLock(std::u16string_view path);
@@ -62,6 +66,16 @@ public:
 
     // False when the file could not be opened or locked.
     bool Held() const { return handle_ != -1; }
+
+    // The file's size in bytes; -1 when it cannot be told.
+    int64_t Size() const;
+    // Up to `count` bytes from `offset` on into content; false when the system refuses.
+    bool Read(int64_t offset, size_t count, std::string& content) const;
+    // Adds the bytes at the end. False when the system refuses; the file is
+    // then as it was.
+    bool Append(std::string_view bytes);
+    // Cuts the file to its first `size` bytes.
+    bool Cut(int64_t size);
 
 private:
     // A file handle on Windows, a descriptor on POSIX; -1 for none.

@@ -178,3 +178,37 @@ PlatformFileLock::PlatformFileLock(std::u16string_view path) {
 PlatformFileLock::~PlatformFileLock() {
     if (handle_ != -1) close(static_cast<int>(handle_));
 }
+
+int64_t PlatformFileLock::Size() const {
+    struct stat info;
+    return handle_ != -1 && fstat(static_cast<int>(handle_), &info) == 0 ? info.st_size : -1;
+}
+
+bool PlatformFileLock::Read(int64_t offset, size_t count, std::string& content) const {
+    content.assign(count, '\0');
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = pread(static_cast<int>(handle_), content.data() + got, count - got,
+                          static_cast<off_t>(offset + static_cast<int64_t>(got)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    content.resize(got);
+    return true;
+}
+
+bool PlatformFileLock::Append(std::string_view bytes) {
+    int fd = static_cast<int>(handle_);
+    off_t end = lseek(fd, 0, SEEK_END);
+    if (end < 0) return false;
+    if (WriteAll(fd, bytes)) return true;
+    // No half of it stays behind.
+    Cut(end);
+    return false;
+}
+
+bool PlatformFileLock::Cut(int64_t size) {
+    return ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
+}

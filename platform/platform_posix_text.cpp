@@ -1,5 +1,6 @@
 // Text and environment services on POSIX systems, whose 8-bit text is UTF-8.
 #include <cstdlib>
+#include <ctime>
 
 #include "platform.h"
 #include "unicode.h"
@@ -38,4 +39,12 @@ std::u16string PlatformGetEnv(std::u16string_view name) {
     // A value that is not UTF-8 names nothing this library could use.
     if (value == nullptr) return {};
     return Utf8ToUtf16Strict(value).value_or(std::u16string());
+}
+
+std::string PlatformLocalTime() {
+    time_t now = time(nullptr);
+    struct tm local {};
+    char text[32] = "";
+    if (localtime_r(&now, &local)) strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
 }

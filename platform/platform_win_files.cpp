@@ -22,6 +22,14 @@ bool Retried(Attempt attempt, bool alsoWhenDenied) {
     }
 }
 
+// The locked byte lies far beyond any content, so that the lock keeps no
+// reader out.
+OVERLAPPED LockedByte() {
+    OVERLAPPED byte{};
+    byte.OffsetHigh = 0x40000000;
+    return byte;
+}
+
 bool WriteAll(HANDLE file, std::string_view content) {
     while (!content.empty()) {
         DWORD chunk = content.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(content.size());
@@ -149,8 +157,8 @@ PlatformFileLock::PlatformFileLock(std::u16string_view path) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
-    OVERLAPPED whole{};
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+    OVERLAPPED byte = LockedByte();
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &byte)) {
         CloseHandle(file);
         return;
     }
@@ -160,7 +168,49 @@ PlatformFileLock::PlatformFileLock(std::u16string_view path) {
 PlatformFileLock::~PlatformFileLock() {
     if (handle_ == -1) return;
     HANDLE file = reinterpret_cast<HANDLE>(handle_);
-    OVERLAPPED whole{};
-    UnlockFileEx(file, 0, 1, 0, &whole);
+    OVERLAPPED byte = LockedByte();
+    UnlockFileEx(file, 0, 1, 0, &byte);
     CloseHandle(file);
+}
+
+int64_t PlatformFileLock::Size() const {
+    LARGE_INTEGER size;
+    if (handle_ == -1 || !GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) return -1;
+    return size.QuadPart;
+}
+
+bool PlatformFileLock::Read(int64_t offset, size_t count, std::string& content) const {
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    // From the file's position: wine serves a read at a given offset much slower.
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
+    content.assign(count, '\0');
+    size_t got = 0;
+    while (got < count) {
+        DWORD chunk = count - got > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count - got);
+        DWORD n = 0;
+        if (!ReadFile(file, content.data() + got, chunk, &n, nullptr)) return false;
+        if (n == 0) break;
+        got += n;
+    }
+    content.resize(got);
+    return true;
+}
+
+bool PlatformFileLock::Append(std::string_view bytes) {
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    LARGE_INTEGER end;
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &end, FILE_END)) return false;
+    if (WriteAll(file, bytes)) return true;
+    // No half of it stays behind.
+    Cut(end.QuadPart);
+    return false;
+}
+
+bool PlatformFileLock::Cut(int64_t size) {
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }

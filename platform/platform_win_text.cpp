@@ -1,6 +1,8 @@
 // Text and environment services on Windows.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform.h"
 
 namespace {
@@ -40,4 +42,13 @@ std::u16string PlatformGetEnv(std::u16string_view name) {
         size = got;
     }
     return {};
+}
+
+std::string PlatformLocalTime() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond);
+    return text;
 }

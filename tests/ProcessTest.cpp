@@ -1,6 +1,7 @@
 // Several processes on one register, and processes killed in the middle of a
-// receipt: no document number is handed out twice, none is lost, and the state
-// file is whole whenever a process stops.
+// receipt: no document number is handed out twice, none is lost, the state
+// file is whole whenever a process stops, and the archive holds a record for
+// every number handed out and for no other, in order.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -8,8 +9,10 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "ArchiveLines.h"
 #include "ChildProcess.h"
 #include "TempProfile.h"
 #include "TestSession.h"
@@ -51,6 +54,28 @@ std::unique_ptr<ChildProcess> StartWorker(const fs::path& folder, const TempProf
 
 void Go(const TempProfile& profile) { WriteBytes(profile.AppData() / "go", ""); }
 
+// The document numbers in the register's archive, in the order of its lines,
+// each whole line the record of a worker's receipt or correction in the
+// shift given. Only the last line may be unfinished, by a process killed as
+// it wrote it.
+std::vector<int> ArchivedNumbers(const TempProfile& profile, int32_t number, int32_t shift) {
+    std::vector<int> numbers;
+    for (const std::string& line :
+         ArchiveLines(profile.StateFolder() / ("Vestrel_" + std::to_string(number) + ".journal"))) {
+        size_t at = line.find("\"doc\":");
+        int document = at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 6);
+        std::string head = "\"register\":" + std::to_string(number) + ",\"time\":\"T\",\"shift\":" +
+                           std::to_string(shift) + ",\"doc\":" + std::to_string(document) +
+                           ",\"fiscalSign\":\"00010101\",\"input\":{";
+        if (line == "{\"kind\":\"receipt\"," + head + "\"Electronically\":null,\"CheckPackage\":null}}" ||
+            line == "{\"kind\":\"correction\"," + head + "\"CheckCorrectionPackage\":null}}")
+            numbers.push_back(document);
+        else
+            ADD_FAILURE() << "not a worker's record: " << line;
+    }
+    return numbers;
+}
+
 #if defined(_WIN32)
 constexpr int kWorkers = 4;
 constexpr long kReceipts = 60;
@@ -83,6 +108,7 @@ TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
     std::vector<int> expected(kWorkers * kReceipts);
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(ArchivedNumbers(profile, 3, 0), expected) << "one record per number, in order";
     EXPECT_EQ(ReadBytes(profile.StateFile(3)),
               "[MAIN]\r\nCurrentCheck=" + std::to_string(kWorkers * kReceipts) + "\r\n");
 #if defined(_WIN32)
@@ -104,6 +130,7 @@ TEST(KilledWorker, LeavesAWholeFileAndNoNumberGoesBack) {
 
     std::mt19937 random(6);
     int32_t stored = 0;
+    std::set<int> received;
     for (int run = 0; run < kKills; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         auto worker = StartWorker(OwnFolder(), profile, 6, 0);
@@ -114,13 +141,22 @@ TEST(KilledWorker, LeavesAWholeFileAndNoNumberGoesBack) {
         worker->Kill();
         // The last number the host received; the store may have written one more.
         int32_t last = std::stoi(line);
-        while (worker->ReadLine(line)) last = std::stoi(line);
+        received.insert(last);
+        while (worker->ReadLine(line)) received.insert(last = std::stoi(line));
         worker->Wait();
 
         std::optional<std::string> bytes = ReadBytes(profile.StateFile(6));
         ASSERT_TRUE(bytes == state(last) || bytes == state(last + 1))
             << "last received " << last << ", file \"" << Shown(bytes.value_or("(none)")) << "\"";
         stored = bytes == state(last) ? last : last + 1;
+
+        // Every number a host received is there, before no later one, and
+        // none that the state file has not stored.
+        std::vector<int> archived = ArchivedNumbers(profile, 6, 2);
+        EXPECT_TRUE(std::is_sorted(archived.begin(), archived.end()) &&
+                    std::adjacent_find(archived.begin(), archived.end()) == archived.end());
+        EXPECT_TRUE(std::includes(archived.begin(), archived.end(), received.begin(), received.end()));
+        EXPECT_TRUE(archived.empty() || archived.back() <= stored);
     }
 }
 

@@ -50,7 +50,7 @@ std::string State(int32_t shift, int32_t document, int32_t status) {
            std::to_string(document) + "\r\nStatus=" + std::to_string(status) + "\r\n";
 }
 
-// The names in the state folder: a state file and its lock at most, never a
+// The names in the state folder: a state file and its archive at most, never a
 // temporary file left behind.
 std::set<std::string> FolderEntries(const TempProfile& profile) {
     std::set<std::string> names;
@@ -94,7 +94,7 @@ TEST(Register, ShiftsAndReceiptsInSequence) {
         EXPECT_TRUE(ExpectAnswer(s, step.method, step.answer, inputs));
         EXPECT_EQ(ReadBytes(profile.StateFile(1)), step.file);
     }
-    EXPECT_EQ(FolderEntries(profile), (std::set<std::string>{"Vestrel_1.txt", "Vestrel_1.lock"}));
+    EXPECT_EQ(FolderEntries(profile), (std::set<std::string>{"Vestrel_1.txt", "Vestrel_1.journal"}));
 
     // The file is the one memory: a new object goes on from it.
     TestSession next;
@@ -161,7 +161,7 @@ TEST(Register, CountersWrapAndMissingFilesStartAtZero) {
         std::set<std::string> expected;
         if (c.after) expected = {"Vestrel_4.txt"};
         if (c.after && c.method != std::u16string_view(u"GetCurrentStatus"))
-            expected.insert("Vestrel_4.lock");
+            expected.insert("Vestrel_4.journal");
         EXPECT_EQ(FolderEntries(profile), expected);
     }
 }

@@ -75,12 +75,12 @@ TEST(StoreFaults, RefusedWritesChangeNothingAndANewObjectRecovers) {
              fs::create_directory(p.StateFile(1));
          },
          [](const TempProfile& p) { fs::remove(p.StateFile(1)); }, 1},
-        {"a folder where the lock file was",
+        {"a folder where the archive, the lock file, was",
          [](const TempProfile& p) {
-             fs::remove(Beside(p.StateFile(1), ".lock"));
-             fs::create_directory(Beside(p.StateFile(1), ".lock"));
+             fs::remove(Beside(p.StateFile(1), ".journal"));
+             fs::create_directory(Beside(p.StateFile(1), ".journal"));
          },
-         [](const TempProfile& p) { fs::remove(Beside(p.StateFile(1), ".lock")); }, 2},
+         [](const TempProfile& p) { fs::remove(Beside(p.StateFile(1), ".journal")); }, 2},
         {"a folder where the new content goes first",
          [](const TempProfile& p) { fs::create_directory(Beside(p.StateFile(1), ".txt.tmp")); },
          [](const TempProfile& p) { fs::remove(Beside(p.StateFile(1), ".txt.tmp")); }, 2},

@@ -554,6 +554,51 @@ class Demo(unittest.TestCase):
                                                  "written": False}, call["method"])
 
 
+class Archive(unittest.TestCase):
+    """The register's archive as the library keeps it, and journal --clear."""
+
+    def archive(self, number):
+        path = os.path.join(PROFILE, "1C", "1cv8", "Vestrel", f"Vestrel_{number}.journal")
+        with open(path, "rb") as f:
+            return [json.loads(line) for line in f.read().decode("utf-8").splitlines()]
+
+    def test_demo_leaves_a_record_per_document(self):
+        run_json("--npp", "21", "demo")
+        records = self.archive(21)
+        self.assertEqual([(r["kind"], r.get("doc")) for r in records],
+                         [("shift-open", 1), ("receipt", 2), ("receipt", 3), ("receipt", 4),
+                          ("correction", 5), ("cash", None), ("shift-close", 6)])
+        self.assertEqual(list(records[1]),
+                         ["kind", "register", "time", "shift", "doc", "fiscalSign", "input"])
+        self.assertTrue(all(r["register"] == 21 and r["shift"] == 1 for r in records))
+        # The demo's documents are 8-bit texts.
+        self.assertIn('CashierName="Иванова А. П."', records[0]["input"]["InputParameters"])
+        self.assertEqual(records[3]["input"]["Electronically"], True)
+        self.assertEqual(records[5]["input"]["Amount"], 1500)
+
+    def test_16_bit_texts_and_reports(self):
+        run_json("call", "PrintTextDocument", "int:22", "wstr:Итого\t«5»")
+        run_json("call", "OperationFN", "int:22", "int:1", "wstr:")
+        self.assertEqual([(r["kind"], r["input"]) for r in self.archive(22)],
+                         [("text", {"DocumentPackage": "Итого\t«5»"}),
+                          ("fn-operation", {"OperationType": 1, "ParametersFiscal": ""})])
+
+    def test_clear_empties_the_register_named_only(self):
+        for number in ("23", "24"):
+            run_json("call", "ProcessCheck", "int:" + number)
+        status, out, err = run("--npp", "23", "journal", "--clear")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Archive of register 23 emptied: "), out)
+        self.assertEqual(self.archive(23), [])
+        self.assertEqual([r["doc"] for r in self.archive(24)], [1])
+        # The counters stay: the next receipt numbers on.
+        run_json("call", "ProcessCheck", "int:23")
+        self.assertEqual([r["doc"] for r in self.archive(23)], [2])
+        # A register with no archive has nothing to clear.
+        self.assertEqual(run_json("--npp", "25", "journal", "--clear")["cleared"], True)
+        self.assertEqual(run("journal", "--clear", "now")[0], 2)
+
+
 if __name__ == "__main__":
     with tempfile.TemporaryDirectory(prefix="vestrel-host-test-") as PROFILE:
         ENV = environment(PROFILE)

@@ -1,18 +1,18 @@
 #include "ArchiveCommands.h"
 
+#include "../driver/DocumentArchive.h"
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
 #include "ArchiveViews.h"
+#include "ClearJournal.h"
 #include "HostError.h"
-#include "RegisterFiles.h"
 #include "TapeHtml.h"
 #include "Tape.h"
 
 namespace {
 
 Archive LoadArchive(int32_t number) {
-    std::u16string path =
-        RegisterFilePath(RegisterFolder(), Utf8ToUtf16(std::to_string(number)), u"journal");
+    std::u16string path = ArchivePath(number);
     std::string content;
     switch (PlatformReadFile(path, content)) {
         case PlatformRead::Done: return ReadArchive(content);
@@ -28,6 +28,10 @@ Archive LoadArchive(int32_t number) {
 
 int RunArchiveCommand(const HostOptions& options, std::string& out) {
     int32_t number = options.npp;
+    if (options.clear) {
+        out = ClearJournal(number, options.json);
+        return 0;
+    }
     Archive archive = LoadArchive(number);
     if (options.command == "journal") {
         out = options.json ? JournalJson(archive) : JournalTable(archive);

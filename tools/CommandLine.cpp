@@ -15,6 +15,7 @@ const char kUsage[] =
     "  methods               the driver's methods: number, names, parameters, return value\n"
     "  call METHOD [ARG...]  one call, by English or Russian name in any letter case\n"
     "  journal               the register's archive: a row per document (--json: as stored)\n"
+    "  journal --clear       empties the register's archive; its counters stay\n"
     "  tape                  the archive as the register prints it (--html FILE: as a page)\n"
     "  check                 every finding of the archive; exit status 1 when there is one\n"
     "  fault METHOD TEXT [--times K]\n"

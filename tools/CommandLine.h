@@ -18,7 +18,7 @@ struct HostOptions {
     bool version = false;          // the tool's and the library's version
     std::string htmlFile;          // of tape: the page to write
     std::optional<int32_t> times;  // fault: how many calls fail
-    bool clear = false;            // fault: remove instead of arming
+    bool clear = false;            // fault: remove instead of arming; journal: empty it
     std::string command;           // one of the commands of kUsage
     std::vector<std::string> operands;  // of call: the method, then its arguments
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "../driver/JsonText.h"
 #include "Utf8.h"
 
 namespace {
@@ -14,27 +15,7 @@ std::string Padded(const std::string& text, size_t width) {
     return text + std::string(width > Width(text) ? width - Width(text) : 0, ' ');
 }
 
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                    out += escape;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
+std::string Quoted(const std::string& text) { return JsonQuoted(text); }
 
 std::string JsonValue(const ShownValue& value) {
     if (value.kind == "empty") return "null";

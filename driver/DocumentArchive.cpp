@@ -1,0 +1,163 @@
+#include "DocumentArchive.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../bridge/v8napi.h"
+#include "../platform/unicode.h"
+#include "JsonText.h"
+#include "LibraryText.h"
+#include "RegisterFiles.h"
+#include "StateStore.h"
+
+namespace {
+
+// Looking back for the end of the last whole line goes in steps of this.
+constexpr int64_t kLookBack = 64 * 1024;
+
+// A lone surrogate has no UTF-8 form: it becomes the replacement character.
+std::string WideToUtf8(std::u16string_view text) {
+    std::u16string whole(text);
+    for (size_t i = 0; i < whole.size(); ++i) {
+        char16_t c = whole[i];
+        bool high = c >= 0xD800 && c <= 0xDBFF;
+        if (high && i + 1 < whole.size() && whole[i + 1] >= 0xDC00 && whole[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            whole[i] = 0xFFFD;
+    }
+    return Utf16ToUtf8(whole);
+}
+
+// The shortest text that reads back as the same number. The host may have set
+// a locale whose decimal point is no full stop.
+std::string JsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    char text[40];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    std::string number;
+    for (const char* c = text; *c; ++c) {
+        bool plain = (*c >= '0' && *c <= '9') || *c == '-' || *c == '+' || *c == 'e';
+        if (plain) number += *c;
+        else if (number.empty() || number.back() != '.') number += '.';
+    }
+    return number;
+}
+
+std::string JsonValue(const V8Variant& v) {
+    switch (V8TypeOf(v)) {
+        case VTYPE_I2: return std::to_string(v.shortVal);
+        case VTYPE_I4: return std::to_string(v.lVal);
+        case VTYPE_UI1: return std::to_string(v.ui8Val);
+        case VTYPE_UI4:
+        case VTYPE_UINT: return std::to_string(v.ulVal);
+        case VTYPE_R4: return JsonNumber(v.fltVal);
+        case VTYPE_R8: return JsonNumber(v.dblVal);
+        case VTYPE_BOOL: return v.bVal ? "true" : "false";
+        case VTYPE_PSTR: return JsonQuoted(FromLibraryText(V8ReadAString(v)));
+        case VTYPE_PWSTR:
+            return JsonQuoted(v.pwstrVal ? WideToUtf8(std::u16string_view(v.pwstrVal, v.wstrLen))
+                                         : std::string());
+        default: return "null";
+    }
+}
+
+// Cuts a line that a crash left unfinished; size is the archive's size before
+// and after. Where all is well, one byte is read.
+bool DropUnfinishedLine(PlatformFileLock& archive, int64_t& size) {
+    std::string tail;
+    for (int64_t end = size, step = 1; end > 0; end -= step, step = kLookBack) {
+        int64_t from = end > step ? end - step : 0;
+        step = end - from;
+        if (!archive.Read(from, static_cast<size_t>(step), tail)) return false;
+        size_t lineEnd = tail.rfind('\n');
+        if (lineEnd != std::string::npos) {
+            int64_t whole = from + static_cast<int64_t>(lineEnd) + 1;
+            if (whole != size && !archive.Cut(whole)) return false;
+            size = whole;
+            return true;
+        }
+    }
+    if (size != 0 && !archive.Cut(0)) return false;
+    size = 0;
+    return true;
+}
+
+// Makes room for `needed` bytes: the newest whole lines that fill at most half
+// the bound stay, so that this happens once per half bound appended. Emptied
+// before the kept lines go back, a crash in between loses records but leaves
+// none out of order or twice.
+bool MakeRoom(PlatformFileLock& archive, int64_t& size, int64_t needed, int64_t bound) {
+    int64_t keep = bound / 2 - needed;
+    if (keep < 0) keep = 0;
+    int64_t from = size > keep ? size - keep : 0;
+    std::string kept;
+    if (!archive.Read(from, static_cast<size_t>(size - from), kept)) return false;
+    // The first line read may be the end of an older one.
+    if (from > 0) {
+        size_t lineEnd = kept.find('\n');
+        kept.erase(0, lineEnd == std::string::npos ? kept.size() : lineEnd + 1);
+    }
+    if (!archive.Cut(0)) return false;
+    size = 0;
+    if (kept.empty()) return true;
+    if (!archive.Append(kept)) return false;
+    size = static_cast<int64_t>(kept.size());
+    return true;
+}
+
+}  // namespace
+
+std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
+                          const V8Variant* params, std::initializer_list<std::string_view> inputs) {
+    std::string line = "{\"kind\":" + JsonQuoted(entry.kind) +
+                       ",\"register\":" + std::to_string(V8ReadInt(params[0])) +
+                       ",\"time\":" + JsonQuoted(time) + ",\"shift\":" + std::to_string(entry.shift);
+    if (entry.document) line += ",\"doc\":" + std::to_string(*entry.document);
+    if (!entry.fiscalSign.empty()) line += ",\"fiscalSign\":" + JsonQuoted(entry.fiscalSign);
+    line += ",\"input\":{";
+    int position = 1;
+    for (std::string_view name : inputs) {
+        if (position > 1) line += ',';
+        line += JsonQuoted(name) + ':' + JsonValue(params[position++]);
+    }
+    line += "}}\n";
+    return line;
+}
+
+bool AppendToArchive(PlatformFileLock& archive, std::string_view line, int64_t bound) noexcept {
+    try {
+        auto length = static_cast<int64_t>(line.size());
+        if (length > bound) return false;
+        int64_t size = archive.Size();
+        if (size < 0 || !DropUnfinishedLine(archive, size)) return false;
+        if (size + length > bound && !MakeRoom(archive, size, length, bound)) return false;
+        return archive.Append(line);
+    } catch (...) {
+        return false;
+    }
+}
+
+void RecordDocument(StateFile& state, const ArchiveEntry& entry, const V8Variant* params,
+                    std::initializer_list<std::string_view> inputs) noexcept {
+    try {
+        AppendToArchive(state.Archive(), ArchiveLine(entry, PlatformLocalTime(), params, inputs));
+    } catch (...) {
+        // The document is made all the same.
+    }
+}
+
+std::u16string ArchivePath(int32_t registerNumber) {
+    return RegisterFilePath(RegisterFolder(), RegisterNumberText(registerNumber), u"journal");
+}
+
+bool ClearArchive(int32_t registerNumber) {
+    std::u16string path = ArchivePath(registerNumber);
+    if (!PlatformFileExists(path)) return true;
+    PlatformFileLock archive(path);
+    return archive.Held() && archive.Cut(0);
+}

@@ -1,0 +1,50 @@
+// The register's archive: a line of JSON per document, in the file the
+// register's lock is held on (Vestrel_<n>.journal beside the state file), so
+// that keeping it opens no file of its own.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "../bridge/v8abi.h"
+#include "../platform/platform.h"
+
+class StateFile;
+
+// Past this the oldest records give way.
+inline constexpr int64_t kArchiveBound = int64_t{64} << 20;
+
+// What a record says of its document besides the call's inputs.
+struct ArchiveEntry {
+    std::string_view kind;
+    int32_t shift = 0;
+    std::optional<int32_t> document;  // for the documents that are numbered
+    std::string_view fiscalSign;      // empty: none
+};
+
+// The record's line, "\n" ended: the entry, the register of position 0, and
+// positions 1 on under the given names.
+std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
+                          const V8Variant* params, std::initializer_list<std::string_view> inputs);
+
+// Adds the line at the end of the locked archive; when it would pass the
+// bound, the oldest records give way, whole lines at a time, and a record
+// that cannot fit at all is not kept. A line that a crash cut short goes
+// first. False when the record was not kept; never throws.
+bool AppendToArchive(PlatformFileLock& archive, std::string_view line,
+                     int64_t bound = kArchiveBound) noexcept;
+
+// Records what the call did in the archive that the state holds locked, after
+// its counters were saved. A record that cannot be kept fails nothing.
+void RecordDocument(StateFile& state, const ArchiveEntry& entry, const V8Variant* params,
+                    std::initializer_list<std::string_view> inputs) noexcept;
+
+// Where the register's archive lives; its folder is made where missing.
+std::u16string ArchivePath(int32_t registerNumber);
+
+// Empties the register's archive under its lock; true when there is nothing
+// left in it.
+bool ClearArchive(int32_t registerNumber);

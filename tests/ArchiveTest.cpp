@@ -1,0 +1,246 @@
+// The register's archive: a record per document through the host, each input
+// as the host passed it, and the archive's bound and repairs.
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+#include "ArchiveLines.h"
+#include "DocumentArchive.h"
+#include "ExpectedAnswer.h"
+#include "TempProfile.h"
+#include "TestSession.h"
+#include "TestText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ArchiveOf(const TempProfile& profile, int32_t number) {
+    return profile.StateFolder() / ("Vestrel_" + std::to_string(number) + ".journal");
+}
+
+// A call with the method's registered parameters, empty but for the inputs.
+CallResult CallWith(TestSession& s, std::u16string_view method,
+                    const std::vector<std::pair<int, V8Variant>>& inputs) {
+    std::vector<V8Variant> params(static_cast<size_t>(s.object.GetNParams(s.Method(method))),
+                                  HostEmpty());
+    for (const auto& [position, value] : inputs) params[static_cast<size_t>(position)] = value;
+    return s.Call(method, params);
+}
+
+// The answers themselves are the store's tests' concern; here the numbers
+// show which document a record stands for.
+TEST(Archive, EveryDocumentLeavesItsRecord) {
+    TempProfile profile;
+    TestSession s;
+    // 8-bit texts in the library's own encoding, whatever the code page.
+    auto eightBit = [&](std::string_view utf8) { return s.Text(FixedText(utf8)); };
+    struct Step {
+        const char16_t* method;
+        std::vector<std::pair<int, V8Variant>> inputs;
+        std::vector<std::pair<int, int32_t>> numbers;  // position and number handed out
+        const char* record;                            // nothing: the call leaves none
+    };
+    const Step steps[] = {
+        {u"OpenShift",
+         {{1, s.Wide(u"<InputParameters><Parameters CashierName=\"Иванова А. П.\"/></InputParameters>")}},
+         {{3, 1}, {4, 1}},
+         R"({"kind":"shift-open","register":5,"time":"T","shift":1,"doc":1,"input":)"
+         R"({"InputParameters":"<InputParameters><Parameters CashierName=\"Иванова А. П.\"/></InputParameters>"}})"},
+        {u"ProcessCheck",
+         {{1, HostBool(false)}, {2, eightBit("<CheckPackage><FiscalString Name=\"Хлеб ржаной\"/></CheckPackage>")}},
+         {{3, 2}, {4, 1}},
+         R"({"kind":"receipt","register":5,"time":"T","shift":1,"doc":2,"fiscalSign":"00010101",)"
+         R"("input":{"Electronically":false,"CheckPackage":)"
+         R"("<CheckPackage><FiscalString Name=\"Хлеб ржаной\"/></CheckPackage>"}})"},
+        {u"ProcessCorrectionCheck",
+         {{1, s.Wide(u"<CheckCorrectionPackage>Ёлка</CheckCorrectionPackage>")}},
+         {{2, 3}, {3, 1}},
+         R"({"kind":"correction","register":5,"time":"T","shift":1,"doc":3,"fiscalSign":"00010101",)"
+         R"("input":{"CheckCorrectionPackage":"<CheckCorrectionPackage>Ёлка</CheckCorrectionPackage>"}})"},
+        {u"CashInOutcome", {{1, eightBit("Выемка")}, {2, HostDouble(-1500.25)}}, {},
+         R"({"kind":"cash","register":5,"time":"T","shift":1,)"
+         R"("input":{"InputParameters":"Выемка","Amount":-1500.25}})"},
+        {u"PrintXReport", {{1, HostEmpty()}}, {},
+         R"({"kind":"x-report","register":5,"time":"T","shift":1,"input":{"InputParameters":null}})"},
+        {u"PrintTextDocument", {{1, s.Wide(u"Строка\r\n\t\"2\"\\")}}, {},
+         R"({"kind":"text","register":5,"time":"T","shift":1,)"
+         R"("input":{"DocumentPackage":"Строка\r\n\t\"2\"\\"}})"},
+        {u"OperationFN", {{1, HostInt(2)}, {2, eightBit("<ParametersFiscal/>")}}, {},
+         R"({"kind":"fn-operation","register":5,"time":"T","shift":1,)"
+         R"("input":{"OperationType":2,"ParametersFiscal":"<ParametersFiscal/>"}})"},
+        {u"ReportCurrentStatusOfSettlements", {{1, s.Wide(u"")}}, {},
+         R"({"kind":"settlements","register":5,"time":"T","shift":1,"input":{"InputParameters":""}})"},
+        {u"GetCurrentStatus", {}, {{1, 3}, {2, 1}, {3, 2}}, nullptr},
+        {u"OpenCashDrawer", {}, {}, nullptr},
+        {u"CloseShift", {{1, s.Wide(u"")}}, {{3, 1}, {4, 4}},
+         R"({"kind":"shift-close","register":5,"time":"T","shift":1,"doc":4,"input":{"InputParameters":""}})"},
+        {u"Close", {}, {}, nullptr},
+    };
+    std::vector<std::string> expected;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.method, step.method + std::u16string_view(step.method).size()));
+        std::vector<std::pair<int, V8Variant>> inputs = step.inputs;
+        inputs.insert(inputs.begin(), {0, HostInt(5)});
+        CallResult result = CallWith(s, step.method, inputs);
+        EXPECT_TRUE(result.ok && IsBool(result.ret, true));
+        for (const auto& [position, number] : step.numbers)
+            EXPECT_TRUE(IsInt(result.params[static_cast<size_t>(position)], number)) << position;
+        if (step.record) expected.push_back(step.record);
+        EXPECT_EQ(ArchiveLines(ArchiveOf(profile, 5)), expected);
+    }
+}
+
+TEST(Archive, InputsOfEveryTypeAndEscape) {
+    HostMemory memory;
+    V8Variant shortInt = HostEmpty(), byte = HostEmpty(), single = HostEmpty(), date = HostDouble(45000),
+              unsignedInt = HostEmpty();
+    shortInt.vt = VTYPE_I2;
+    shortInt.shortVal = -3;
+    byte.vt = VTYPE_UI1;
+    byte.ui8Val = 200;
+    single.vt = VTYPE_R4;
+    single.fltVal = 0.5f;
+    date.vt = VTYPE_DATE;
+    unsignedInt.vt = VTYPE_UI4;
+    unsignedInt.ulVal = 4000000000u;
+#if defined(_WIN32)
+    // Byte 0x98 is no character of Windows-1251.
+    const std::string odd = std::string(FixedText("Я")) + "\x98";
+    const char* oddShown = "Я\xEF\xBF\xBD";
+#else
+    // A byte that is no UTF-8 stands for itself.
+    const std::string odd = "Я\xFF";
+    const char* oddShown = "Я\xC3\xBF";
+#endif
+    const std::vector<V8Variant> params = {
+        HostWideText(memory, u"12"),
+        shortInt,
+        byte,
+        unsignedInt,
+        single,
+        HostDouble(0.1),
+        HostDouble(1e300),
+        HostDouble(std::numeric_limits<double>::quiet_NaN()),
+        date,
+        HostBool(true),
+        HostAnsiText(memory, "\"\\\n\x01" + odd),
+        HostWideText(memory, std::u16string(u"a\xD800" u"b\xDC00" u"\U0001F600")),
+    };
+    std::string record =
+        ArchiveLine({"receipt", 7, 8, "00010101"}, "2026-12-21T14:03:05", params.data(),
+                      {"I2", "UI1", "UI4", "R4", "R8", "Big", "NaN", "Date", "Bool", "A", "W"});
+    EXPECT_EQ(record, std::string(R"({"kind":"receipt","register":12,"time":"2026-12-21T14:03:05",)"
+                                  R"("shift":7,"doc":8,"fiscalSign":"00010101","input":{"I2":-3,)"
+                                  R"("UI1":200,"UI4":4000000000,"R4":0.5,"R8":0.1,"Big":1e+300,)"
+                                  R"("NaN":null,"Date":null,"Bool":true,"A":"\"\\\n\u0001)") +
+                          oddShown + R"(","W":"a�b�😀"}})" "\n");
+    for (V8Variant v : params) memory.Release(v);
+}
+
+TEST(Archive, NumbersWithAFullStopWhateverTheHostsLocale) {
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const char* russian = nullptr;
+    for (const char* name : {"ru_RU.UTF-8", "Russian_Russia.1251", "Russian"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            russian = name;
+            break;
+        }
+    if (!russian) GTEST_SKIP() << "no Russian locale here";
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%g", 0.5);
+    const V8Variant params[] = {HostInt(1), HostDouble(-1500.25)};
+    std::string line = ArchiveLine({"cash", 1}, "T", params, {"Amount"});
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_STREQ(shown, "0,5") << "the locale " << russian << " has a decimal comma";
+    EXPECT_EQ(line, R"({"kind":"cash","register":1,"time":"T","shift":1,"input":{"Amount":-1500.25}})" "\n");
+}
+
+// An archive of its own, locked as the store locks it.
+struct LockedArchive {
+    TempProfile profile;
+    fs::path path = profile.AppData() / "Vestrel_1.journal";
+    std::string Bytes() const { return ReadBytes(path).value_or("(none)"); }
+};
+
+TEST(Archive, OldestRecordsGiveWayToTheBound) {
+    LockedArchive archive;
+    PlatformFileLock lock(archive.path.u16string());
+    ASSERT_TRUE(lock.Held());
+    constexpr int64_t kBound = 1000;
+    auto line = [](int n) { return "{\"doc\":" + std::to_string(n) + ",\"pad\":\"" + std::string(60, 'x') + "\"}\n"; };
+    for (int n = 1; n <= 60; ++n) {
+        ASSERT_TRUE(AppendToArchive(lock, line(n), kBound));
+        std::string bytes = archive.Bytes();
+        ASSERT_LE(bytes.size(), static_cast<size_t>(kBound)) << "after " << n;
+        // The newest records, whole and in order, ending with the one just added.
+        std::string tail;
+        int first = n;
+        while (tail.size() < bytes.size()) tail = line(first--) + tail;
+        ASSERT_EQ(bytes, tail) << "after " << n;
+    }
+    // Whole lines cut at the bound: never fewer than half of it kept.
+    EXPECT_GE(archive.Bytes().size(), static_cast<size_t>(kBound / 2 - line(1).size()));
+
+    std::string before = archive.Bytes();
+    EXPECT_FALSE(AppendToArchive(lock, std::string(kBound, 'x') + "\n", kBound));
+    EXPECT_EQ(archive.Bytes(), before) << "a record that cannot fit is not kept";
+}
+
+TEST(Archive, ALineACrashCutGoesBeforeTheNext) {
+    const struct {
+        std::string stored;
+        std::string after;
+    } cases[] = {
+        {"", "{}\n"},
+        {"{\"doc\":1}\n{\"doc\":2", "{\"doc\":1}\n{}\n"},
+        // Longer than one step back.
+        {"{\"doc\":1}\n" + std::string(100000, 'x'), "{\"doc\":1}\n{}\n"},
+        {std::string(70000, 'x'), "{}\n"},
+    };
+    for (const auto& c : cases) {
+        LockedArchive archive;
+        WriteBytes(archive.path, c.stored);
+        PlatformFileLock lock(archive.path.u16string());
+        EXPECT_TRUE(AppendToArchive(lock, "{}\n"));
+        EXPECT_EQ(archive.Bytes(), c.after);
+    }
+}
+
+TEST(Archive, ARecordThatCannotBeKeptFailsNothing) {
+    TempProfile profile;
+    TestSession s;
+    ASSERT_TRUE(IsInt(CallWith(s, u"ProcessCheck", {{0, HostInt(2)}}).params[3], 1));
+    // The reports do not need their lock.
+    fs::remove(ArchiveOf(profile, 2));
+    fs::create_directory(ArchiveOf(profile, 2));
+    for (const char16_t* report : {u"CashInOutcome", u"PrintXReport", u"PrintTextDocument",
+                                   u"OperationFN", u"ReportCurrentStatusOfSettlements"})
+        EXPECT_TRUE(ExpectAnswer(s, report, {Bool(true), {}}, {{0, HostInt(2)}}));
+    fs::remove(ArchiveOf(profile, 2));
+#if !defined(_WIN32)
+    // An archive the system will not let grow: the receipt is made and numbered.
+    const std::string full(64 * 1024, '\n');
+    WriteBytes(ArchiveOf(profile, 2), full);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 32 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_TRUE(IsInt(CallWith(s, u"ProcessCheck", {{0, HostInt(2)}}).params[3], 2));
+    EXPECT_TRUE(ExpectAnswer(s, u"CashInOutcome", {Bool(true), {}}, {{0, HostInt(2)}}));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(ReadBytes(ArchiveOf(profile, 2)), full);
+    EXPECT_EQ(ReadBytes(profile.StateFile(2)), "[MAIN]\r\nCurrentCheck=2\r\n");
+#endif
+}
+
+}  // namespace
