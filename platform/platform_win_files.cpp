@@ -131,10 +131,14 @@ bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
     if (target.empty()) return false;
     // Whatever is at the temporary path (a leftover, a planted link) is removed,
     // never written through; what cannot be removed, a folder, refuses the write.
+    // Removed only when met: under wine every call on a path is dear.
     std::wstring temporary = target + L".tmp";
-    DeleteFileW(temporary.c_str());
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    auto createNew = [&] {
+        return CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    };
+    HANDLE file = createNew();
+    if (file == INVALID_HANDLE_VALUE && DeleteFileW(temporary.c_str())) file = createNew();
     if (file == INVALID_HANDLE_VALUE) return false;
     bool written = !IoFaultAt(IoStep::Write) && WriteAll(file, content) &&
                    !IoFaultAt(IoStep::Flush) && FlushFileBuffers(file);
