@@ -65,7 +65,7 @@ std::string List(const IniFile& file) {
 
 std::string RunFaultCommand(const HostOptions& options) {
     int32_t number = options.npp;
-    std::u16string path = RegisterFilePath(RegisterFolder(), Ascii(std::to_string(number)), u"txt");
+    std::u16string path = RegisterFilePath(RegisterFolder(), RegisterNumberText(number), u"txt");
     std::string heading = "register " + std::to_string(number) + ":";
     if (options.command == "faults")
         return heading + List(StateFile(path, StateFile::Access::Read).Contents());
