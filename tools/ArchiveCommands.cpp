@@ -1,5 +1,6 @@
 #include "ArchiveCommands.h"
 
+#include "../driver/ArchiveSnapshot.h"
 #include "../driver/DocumentArchive.h"
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
@@ -14,14 +15,18 @@ namespace {
 Archive LoadArchive(int32_t number) {
     std::u16string path = ArchivePath(number);
     std::string content;
-    switch (PlatformReadFile(path, content)) {
-        case PlatformRead::Done: return ReadArchive(content);
-        case PlatformRead::Missing:
+    ArchiveReading reading = ReadArchiveLines(path, [&](std::string_view line) {
+        content.append(line);
+        content += '\n';
+    });
+    switch (reading.status) {
+        case ArchiveReading::Status::Done: return ReadArchive(content);
+        case ArchiveReading::Status::Missing:
             throw HostError("register " + std::to_string(number) + " has no archive: " +
                             Utf16ToUtf8(path) + " does not exist");
-        case PlatformRead::Failed: break;
+        case ArchiveReading::Status::Failed: break;
     }
-    throw HostError("cannot read " + Utf16ToUtf8(path));
+    throw HostError("cannot read " + Utf16ToUtf8(path) + ": it " + reading.reason);
 }
 
 }  // namespace
