@@ -17,7 +17,8 @@ const char kUsage[] =
     "  journal               the register's archive: a row per document (--json: as stored)\n"
     "  journal --clear       empties the register's archive; its counters stay\n"
     "  tape                  the archive as the register prints it (--html FILE: as a page)\n"
-    "  check                 every finding of the archive; exit status 1 when there is one\n"
+    "  check                 every finding of the archive; exit status 1 when there is\n"
+    "                        one, 2 when the archive cannot be read\n"
     "  fault METHOD TEXT [--times K]\n"
     "                        makes METHOD fail with TEXT on the register: the next K\n"
     "                        calls, or every call until cleared\n"
@@ -41,6 +42,8 @@ const char kUsage[] =
     "  --json      JSON output, for scripts\n"
     "  --version   the versions of this program and of the add-in it loads\n"
     "  --html FILE tape: write the tape to FILE as an HTML page\n"
+    "  --archive FILE  journal, tape, check: read FILE instead of the register's archive\n"
+    "  --junit FILE    check: also write the findings to FILE as JUnit XML\n"
     "  --help      this text\n"
     "\n"
     "Exit status: 0 done, 1 the library or a call failed, 2 a bad command line.\n";
@@ -107,6 +110,12 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--html") {
             options.htmlFile = ValueOf(args, i);
             if (options.htmlFile.empty()) throw UsageError("--html needs a file");
+        } else if (arg == "--archive") {
+            options.archiveFile = ValueOf(args, i);
+            if (options.archiveFile.empty()) throw UsageError("--archive needs a file");
+        } else if (arg == "--junit") {
+            options.junitFile = ValueOf(args, i);
+            if (options.junitFile.empty()) throw UsageError("--junit needs a file");
         } else if (arg == "--npp") {
             int32_t npp = 0;
             if (!ParseInt32(ValueOf(args, i), npp))
@@ -144,5 +153,11 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!options.htmlFile.empty() && options.command != "tape")
         throw UsageError("--html is an option of tape");
+    if (!options.junitFile.empty() && options.command != "check")
+        throw UsageError("--junit is an option of check");
+    if (!options.archiveFile.empty() &&
+        (options.clear || (options.command != "journal" && options.command != "tape" &&
+                           options.command != "check")))
+        throw UsageError("--archive is an option of journal, tape and check");
     return options;
 }

@@ -130,7 +130,8 @@ int RunHost(const std::vector<std::string>& args) {
     } catch (const std::exception& error) {
         // What was done before the failure still shows, unless it is half a JSON document.
         if (!run.options.json) WriteText(stdout, run.out);
-        return Fail(error.what(), 1);
+        const auto* withStatus = dynamic_cast<const StatusError*>(&error);
+        return Fail(error.what(), withStatus ? withStatus->status : 1);
     } catch (...) {
         return Fail("unexpected error", 1);
     }
