@@ -50,6 +50,8 @@ int Check(const HostOptions& options, std::string& out) {
 
 int RunArchiveCommand(const HostOptions& options, std::string& out) {
     if (options.clear) {
+        if (!options.archiveFile.empty())
+            throw UsageError("journal --clear empties a register's archive, not a file's");
         out = ClearJournal(options.npp, options.json);
         return 0;
     }
