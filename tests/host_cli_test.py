@@ -469,7 +469,7 @@ class Faults(unittest.TestCase):
         self.assertEqual(self.ok("--npp", "3", "fault", "ProcessCheck", "Нет бумаги", "--times", "1"),
                          'register 3: ProcessCheck fails the next call with "Нет бумаги"\n')
         self.assertEqual(self.ok("faults", "--npp", "3").splitlines(),
-                         ["register 3:", "  ProcessCheck" + " " * 22 + "1      Нет бумаги"])
+                         ["register 3:", "  ProcessCheck  1  Нет бумаги"])
         expect_one_line_failure(self, run("--npp", "3", "call", "ProcessCheck"), 1,
                                 "ProcessCheck returned false: Нет бумаги (GetLastError code 1)")
         # The key is gone, the section stays, and the receipt takes the first number.
@@ -491,15 +491,19 @@ class Faults(unittest.TestCase):
         self.assertIn("OpenShift=Смена превысила 24 часа\r\n".encode("cp1251"),
                       read_bytes(state_file(1)))
         self.assertEqual(self.ok("fault", "--clear", "openshift"),
-                         "register 1: no fault on OpenShift\n")
+                         "register 1: removed\n  OpenShift  every  Смена превысила 24 часа\n")
+        self.assertEqual(self.ok("fault", "--clear", "openshift"),
+                         "register 1: there was no fault on OpenShift\n")
         self.assertEqual(self.ok("faults").splitlines(),
-                         ["register 1:", "  PrintXReport" + " " * 22 + "20     Ошибка"])
+                         ["register 1:", "  PrintXReport  20  Ошибка"])
         self.assertEqual(run_json("call", "OpenShift")["return"]["value"], True)
-        self.assertEqual(self.ok("fault", "--clear"), "register 1: no faults\n")
+        self.assertEqual(self.ok("fault", "--clear"), "register 1: removed\n  PrintXReport  20  Ошибка\n")
+        self.assertEqual(self.ok("fault", "--clear"), "register 1: there were no faults\n")
         self.assertEqual(self.ok("faults"), "register 1: no faults\n")
 
     def test_clearing_or_listing_a_register_without_a_file_makes_none(self):
-        self.assertEqual(self.ok("--npp", "77", "fault", "--clear"), "register 77: no faults\n")
+        self.assertEqual(self.ok("--npp", "77", "fault", "--clear"),
+                         "register 77: there were no faults\n")
         self.assertEqual(self.ok("--npp", "77", "faults"), "register 77: no faults\n")
         self.assertFalse(os.path.exists(state_file(77)))
 

@@ -81,12 +81,12 @@ const CommandSpec kCommands[] = {
      "fault ProcessCheck \"Нет бумаги\" --times 1\n"
      "fault --clear OpenShift\n"
      "fault --clear",
-     0, 2, false, RunFaults, CheckFault},
+     0, 2, true, RunFaults, CheckFault},
     {"faults", "faults", "the faults armed on the register",
      "Lists the faults armed on the register: the method, how many calls are left\n"
      "to fail (every: until cleared) and the text.\n",
      "faults\n--npp 2 faults",
-     0, 0, false, RunFaults, nullptr},
+     0, 0, true, RunFaults, nullptr},
 };
 const size_t kCommandCount = std::size(kCommands);
 
