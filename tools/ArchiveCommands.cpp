@@ -6,6 +6,7 @@
 #include "ArchiveViews.h"
 #include "ClearJournal.h"
 #include "HostError.h"
+#include "RecordJson.h"
 #include "TapeHtml.h"
 #include "Tape.h"
 
@@ -30,6 +31,21 @@ void ReadArchiveOf(const HostOptions& options, ArchiveReader& reader) {
     }
     throw StatusError("cannot read " + Utf16ToUtf8(path), status);
 }
+
+// tape --json: every record as the model reads it, in the tape's order; a
+// refused call marked by its kind.
+class TapeJson : public ArchiveVisitor {
+public:
+    void Record(const ArchiveRecord& record, std::string_view, const Shift&) override {
+        json_ += json_.empty() ? "[\n" : ",\n";
+        json_ += record.kind == "refused" ? "{\"kind\":\"refused\"," + RefusedJson(record).substr(1)
+                                          : RecordJson(record);
+    }
+    std::string End() const { return json_.empty() ? "[]\n" : json_ + "\n]\n"; }
+
+private:
+    std::string json_;
+};
 
 void WriteFile(const std::string& file, const std::string& content) {
     if (!PlatformReplaceFile(Utf8ToUtf16(file), content)) throw HostError("cannot write " + file);
@@ -68,6 +84,11 @@ int RunArchiveCommand(const HostOptions& options, std::string& out) {
             ReadArchiveOf(options, reader);
             out = std::move(journal.text);
         }
+    } else if (options.json) {
+        TapeJson tape;
+        ArchiveReader reader(tape);
+        ReadArchiveOf(options, reader);
+        out = tape.End();
     } else if (options.htmlFile.empty()) {
         TapeText tape;
         ArchiveReader reader(tape);
