@@ -100,12 +100,17 @@ class Archive:
     def write(self, path):
         with open(path, "w", encoding="utf-8", newline="\n") as file:
             file.write("\n".join(self.lines) + "\n")
-        return "Z:" + path.replace("/", "\\") if WINDOWS else path
+        return program_path(path)
+
+
+def program_path(path):
+    # Wine maps drive Z: to the Unix root.
+    return "Z:" + path.replace("/", "\\") if WINDOWS else path
 
 
 def run(*args):
     result = subprocess.run(RUNNER + [HOST, *args], capture_output=True, timeout=120,
-                            stdin=subprocess.DEVNULL)
+                            stdin=subprocess.DEVNULL, env=ENV)
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 
 
@@ -170,4 +175,9 @@ class Fixtures(unittest.TestCase):
 
 if __name__ == "__main__":
     with tempfile.TemporaryDirectory() as WORK:
+        ENV = dict(os.environ)
+        if WINDOWS:
+            ENV.update(LC_ALL="ru_RU.UTF-8", VESTREL_TEST_APPDATA=program_path(WORK))
+        else:
+            ENV.update(APPDATA=WORK, HOME=WORK, XDG_DATA_HOME=WORK)
         unittest.main(argv=[sys.argv[0]])
