@@ -17,6 +17,11 @@ utf8proc_int32_t CodePointAt(std::string_view text, size_t at, size_t& length) {
 }  // namespace
 
 ShownCharacter NextShownCharacter(std::string_view text, size_t start) {
+    // Printable ASCII before ASCII or the end is one column on its own: most
+    // of a tape, without the library's lookups.
+    auto ascii = [&](size_t at) { return static_cast<unsigned char>(text[at]) < 0x80; };
+    if (text[start] >= 0x20 && text[start] < 0x7F && (start + 1 == text.size() || ascii(start + 1)))
+        return {start + 1, 1};
     size_t length = 0;
     utf8proc_int32_t code = CodePointAt(text, start, length);
     ShownCharacter shown{start + length, code < 0 ? 1 : static_cast<size_t>(utf8proc_charwidth(code))};
