@@ -7,6 +7,7 @@
 #include "ArchiveViews.h"
 #include "ClearJournal.h"
 #include "HostError.h"
+#include "RecordJson.h"
 #include "TapeHtml.h"
 #include "Tape.h"
 #include "Terminal.h"
@@ -33,6 +34,24 @@ void ReadArchiveOf(const HostOptions& options, ArchiveReader& reader) {
     }
     throw StatusError("cannot read " + Utf16ToUtf8(path) + ": it " + reading.reason, status);
 }
+
+// tape --json: every record as the model reads it, in the tape's order; a
+// refused call marked by its kind.
+class TapeJson : public ArchiveVisitor {
+public:
+    void Record(const ArchiveRecord& record, std::string_view, const Shift&) override {
+        text += any_ ? ",\n" : "[\n";
+        text += record.kind == "refused" ? "{\"kind\":\"refused\"," + RefusedJson(record).substr(1)
+                                         : RecordJson(record);
+        any_ = true;
+    }
+    void End() { text += any_ ? "\n]\n" : "[]\n"; }
+
+    std::string text;
+
+private:
+    bool any_ = false;
+};
 
 // Hands the records on to a view and writes out what it has laid so far, a
 // piece at a time, so that no output holds the whole archive; the rest is
@@ -99,6 +118,11 @@ int RunArchiveCommand(const HostOptions& options, std::string& out) {
     } else if (options.command == "journal") {
         JournalTable journal;
         Show(options, journal, journal.text, out);
+    } else if (options.json) {
+        TapeJson tape;
+        Show(options, tape, tape.text, out);
+        tape.End();
+        out += tape.text;
     } else if (options.htmlFile.empty()) {
         TapeText tape;
         Show(options, tape, tape.text, out);
