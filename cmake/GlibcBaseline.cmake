@@ -1,9 +1,9 @@
-# The shipped Linux files load on glibc ${VESTREL_GLIBC_BASELINE} and later
-# (the linux64 preset sets it), though built on Debian 12: the calls that its
-# headers and its static C++ runtime and unwinder bind to newer symbol versions
-# are bound again to older ones (glibc-baseline/), and the libraries that held
-# them before glibc 2.34 are needed by name. tests/glibc_baseline_test.py
-# reads the result back.
+# The shipped Linux files load on glibc VESTREL_GLIBC_BASELINE and later (the
+# linux64 preset sets 2.28), though built on Debian 12: the calls that its
+# headers, its static C++ runtime and its unwinder bind to newer symbol
+# versions are bound again to older ones (glibc-baseline/), and the libraries
+# that held them before glibc 2.34 are needed by name.
+# tests/glibc_baseline_test.py reads back what each file needs.
 set(VESTREL_GLIBC_ALLOWED_LIBRARIES
     libc.so.6 ld-linux-x86-64.so.2 libpthread.so.0 libdl.so.2 libm.so.6 librt.so.1)
 

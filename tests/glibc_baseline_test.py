@@ -70,7 +70,8 @@ class GlibcBaseline(unittest.TestCase):
         self.assertTrue({"libVestrel64.so", "vestrel-host"} <= set(map(os.path.basename, shipped)))
         for path in shipped:
             with self.subTest(file=os.path.basename(path)):
-                self.assertEqual(faults(path), [], f"{path} needs more than glibc {BASELINE}")
+                self.assertEqual(faults(path), [], f"{path} needs more than glibc {BASELINE}: "
+                                 "bind the call in cmake/GlibcBaseline.cmake")
 
     def test_a_program_built_as_usual_is_caught_naming_its_symbols(self):
         found = faults(UNHELD_PROGRAM)

@@ -64,6 +64,7 @@ def make_root():
                            RELEASE, partial, apt_archive()], capture_output=True, text=True)
     if made.returncode != 0:
         raise RuntimeError("debootstrap failed:\n" + (made.stdout + made.stderr)[-3000:])
+    shutil.rmtree(ROOT, ignore_errors=True)
     os.rename(partial, ROOT)
     print(f"Debian 11 root made in {time.monotonic() - started:.0f} s", file=sys.stderr)
 

@@ -16,11 +16,11 @@
 // new version and kept the old one: the same function under its old version.
 #define SAME_CALL(name)                                                        \
     __asm__(".symver " #name "_old, " #name "@GLIBC_2.2.5\n"                   \
-            ".text\n.globl __wrap_" #name "\n.hidden __wrap_" #name "\n"       \
+            ".pushsection .text.__wrap_" #name ",\"ax\",@progbits\n"           \
+            ".globl __wrap_" #name "\n.hidden __wrap_" #name "\n"              \
             ".type __wrap_" #name ", @function\n"                              \
-            ".section .text.__wrap_" #name ",\"ax\",@progbits\n"               \
             "__wrap_" #name ":\n\tjmp " #name "_old@PLT\n"                     \
-            ".size __wrap_" #name ", .-__wrap_" #name "\n.text")
+            ".size __wrap_" #name ", .-__wrap_" #name "\n.popsection")
 
 SAME_CALL(pthread_once);
 SAME_CALL(__pthread_key_create);
