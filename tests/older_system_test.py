@@ -110,7 +110,7 @@ cd {shlex.quote(cls.home)}
 ldd --version | head -n 1
 g++ -std=c++2a -O2 -DVESTREL_LIBRARY_FILE='"libVestrel64.so"' {includes} {sources} -o {host} -ldl
 mkdir receipt demo
-HOME=$PWD/receipt {host} {shlex.quote(library)} > receipt.txt
+HOME=$PWD/receipt {host} {shlex.quote(library)} > receipt.txt || echo "receipt host status $?"
 cd {shlex.quote(DIST_DIR)}
 HOME={shlex.quote(cls.home)}/demo ./vestrel-host demo > {shlex.quote(cls.home)}/demo.txt || echo "demo status $?"
 """
@@ -128,6 +128,7 @@ HOME={shlex.quote(cls.home)}/demo ./vestrel-host demo > {shlex.quote(cls.home)}/
 
     def test_host_built_there_runs_a_receipt_as_here(self):
         self.assertEqual(self.status, 0, self.output)
+        self.assertNotIn("receipt host status", self.output)
         self.assertIn(f"GLIBC {GLIBC}", self.output)
         home = os.path.join(self.home, "receipt")
         os.makedirs(home)
