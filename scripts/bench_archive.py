@@ -3,6 +3,8 @@ ordinary receipts of 16 and 64 MiB, as the driver writes them (shifts of
 sales, returns, purchases, corrections and cash, the packages of
 tests/data/receipts). Prints each command's time, its rate and how the time
 grows with the size: linear when the 64 MiB run takes 4 times the 16 MiB one.
+Then check over one receipt with 160,000 attributes on one element, which
+should take well under a second.
 
 Usage: bench_archive.py HOST PACKAGES FOLDER
 """
@@ -77,7 +79,15 @@ for size in SIZES:
         seconds = best_time([command, "--archive", path])
         times[command, size] = seconds
         print(f"{command:<8}{size:>6}{seconds:>10.2f}{megabytes / seconds:>9.1f}")
+wide = os.path.join(folder, "wide_element.journal")
+with open(wide, "w", encoding="utf-8", newline="\n") as out:
+    attributes = " ".join(f'a{i}="{i}"' for i in range(160000))
+    out.write(line("receipt", 1, 1, {"Electronically": False, "CheckPackage":
+                                     f"<CheckPackage><Parameters {attributes}/></CheckPackage>"}))
+wide_seconds = best_time(["check", "--archive", wide])
+print(f"check of one element with 160,000 attributes: {wide_seconds:.2f} s")
 print("== Ratios")
 for command in ("check", "tape"):
     ratio = times[command, SIZES[1]] / times[command, SIZES[0]]
     print(f"{command} {SIZES[1]} MiB / {SIZES[0]} MiB: {ratio:.2f} (linear: {SIZES[1] // SIZES[0]})")
+print(f"check of 160,000 attributes: {wide_seconds:.2f} s (goal: below 1)")
