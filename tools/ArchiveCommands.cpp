@@ -1,5 +1,7 @@
 #include "ArchiveCommands.h"
 
+#include <functional>
+
 #include "../driver/ArchiveSnapshot.h"
 #include "../driver/DocumentArchive.h"
 #include "../platform/platform.h"
@@ -55,15 +57,19 @@ private:
 
 // Hands the records on to a view and writes out what it has laid so far, a
 // piece at a time, so that no output holds the whole archive; the rest is
-// left in the view's text for the end of the run.
+// left in the view's text for the end of the run. Standard output unless
+// another place is given.
 class WrittenAsRead : public ArchiveVisitor {
 public:
-    WrittenAsRead(ArchiveVisitor& view, std::string& text) : view_(view), text_(text) {}
+    using Writer = std::function<void(std::string_view)>;
+    WrittenAsRead(ArchiveVisitor& view, std::string& text,
+                  Writer write = [](std::string_view piece) { WriteText(stdout, piece); })
+        : view_(view), text_(text), write_(std::move(write)) {}
     void ShiftBegins(const Shift& shift) override { view_.ShiftBegins(shift); }
     void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override {
         view_.Record(record, line, shift);
         if (text_.size() >= kPiece) {
-            WriteText(stdout, text_);
+            write_(text_);
             text_.clear();
         }
     }
@@ -73,6 +79,7 @@ private:
     static constexpr size_t kPiece = 64 * 1024;
     ArchiveVisitor& view_;
     std::string& text_;
+    Writer write_;
 };
 
 // Reads the archive into the view, written out as it goes; its last piece into `out`.
@@ -129,10 +136,13 @@ int RunArchiveCommand(const HostOptions& options, std::string& out) {
     } else {
         TapeHtml page(options.archiveFile.empty() ? "Vestrel register " + std::to_string(options.npp)
                                                   : "Vestrel archive " + options.archiveFile);
-        ArchiveReader reader(page);
+        // Written as it is laid out, and put in place whole at the end.
+        PlatformReplacement file(Utf8ToUtf16(options.htmlFile));
+        WrittenAsRead written(page, page.html, [&](std::string_view piece) { file.Write(piece); });
+        ArchiveReader reader(written);
         ReadArchiveOf(options, reader);
         page.End();
-        WriteFile(options.htmlFile, page.html);
+        if (!file.Write(page.html) || !file.Commit()) throw HostError("cannot write " + options.htmlFile);
     }
     return 0;
 }
