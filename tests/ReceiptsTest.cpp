@@ -391,6 +391,17 @@ TEST(Archive, SignsTheShiftsTotalsByOperation) {
     for (const ArchiveRecord& record : recorded.records)
         if (record.SignedTotal()) signedTotals.push_back(*record.SignedTotal());
     EXPECT_EQ(signedTotals, (std::vector<int64_t>{16500, 36400, -4500, -30000, 2000, 150000, -20050}));
+
+    // At the very end of the range the signs hold without wrapping.
+    Recorded extreme;
+    ArchiveReader extremeReader(extreme);
+    ReadArchiveText(ReceiptLineOf(3, 8, 2, "-92233720368547758.08", "Cash=\\\"0\\\"") +
+                        Cash(3, "\"-92233720368547758.08\""),
+                    extremeReader);
+    ASSERT_EQ(extreme.records.size(), 2u);
+    EXPECT_EQ(extreme.records[0].SignedTotal(), INT64_MAX);
+    EXPECT_EQ(extreme.shifts[0].summary.net, INT64_MAX);
+    EXPECT_EQ(extreme.shifts[0].summary.cashOut.total, INT64_MAX);
 }
 
 }  // namespace
