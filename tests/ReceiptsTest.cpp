@@ -254,6 +254,8 @@ TEST(Findings, OneRuleForEachMistake) {
         {Sale("", "Cash=\"10\""), {{"no-positions", 0}}},
         {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "CashierName=\"Ли\""), {{"operation", 0}}},
         {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "OperationType=\"5\""), {{"operation", 0}}},
+        {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "OperationType=\"1e30\""), {{"operation", 0}}},
+        {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "OperationType=\"1.0\""), {}},
         // Beyond what kopecks in 64 bits hold: said so, and no false finding of the amount.
         {Sale(Item("Золото", "1", "99999999999999999999", "99999999999999999999"), "Cash=\"1\""),
          {{"range", 1}}},
