@@ -226,7 +226,11 @@ TEST(Findings, OneRuleForEachMistake) {
         // Agrees either way: price × quantity, or the platform's price = amount ÷ quantity.
         {Sale(Item("Сыр", "0.333", "99.99", "33.30"), "Cash=\"33.30\""), {}},
         {Sale(Item("Вода", "3", "96.67", "290.00"), "Cash=\"290\""), {}},
+        {Sale(Item("Вода", "3", "110", "290.00", "VATRate=\"none\" DiscountAmount=\"40\""),
+              "Cash=\"290\""), {}},
         {Sale(Item("Кефир", "2", "30", "59"), "Cash=\"59\""), {{"amount", 1}}},
+        {Sale(Item("Кефир", "2", "30", "59", "VATRate=\"none\" DiscountAmount=\"2\""), "Cash=\"59\""),
+         {{"amount", 1}}},
         {Sale(Item("Кефир", "1", "30", "тридцать"), "Cash=\"30\""), {{"amount", 1}}},
         {Sale(Item("Чай", "1", "100", "100"), "Cash=\"99.99\""), {{"payments-short", 0}}},
         {Sale(Item("Чай", "1", "100", "100"), "Cash=\"50\" ElectronicPayment=\"50\""), {}},
