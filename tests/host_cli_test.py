@@ -205,6 +205,14 @@ class Call(unittest.TestCase):
                           ["return", "bool", "true"], ["0", "DeviceID", "in", "int", "5"],
                           ["1", "LineLength", "out", "int", "48"]])
 
+    def test_columns_keep_two_spaces_between_them_whatever_the_kind(self):
+        run("--npp", "46", "call", "OpenShift")
+        status, out, err = run("--npp", "46", "call", "CashInOutcome", "Amount=double:1500")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out.splitlines()[2:], ["  return          bool    true",
+                                                "  0 DeviceID  in  wstr    46",
+                                                "  2 Amount    in  double  1500"])
+
     def test_a_document_goes_on_under_its_value_column(self):
         status, out, _ = run("call", "GetDataKKT")
         self.assertEqual(status, 0)
