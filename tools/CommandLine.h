@@ -19,7 +19,9 @@ struct HostOptions {
     bool json = false;
     bool help = false;
     bool version = false;          // the tool's and the library's version
-    std::string htmlFile;          // of tape: the page to write
+    std::string htmlFile;          // of tape: the page to write; "-" the standard output
+    bool englishTape = false;      // tape --lang en
+    bool follow = false;           // tape: on as documents are recorded
     std::optional<int32_t> times;  // fault: how many calls fail
     bool clear = false;            // fault: remove instead of arming; journal: empty it
     std::string command;           // the name of a row of kCommands; empty with --help or --version

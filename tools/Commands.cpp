@@ -15,6 +15,11 @@ void CheckFault(const HostOptions& options) {
         throw UsageError("fault needs a method name and a text; try vestrel-host fault --help");
 }
 
+void CheckTape(const HostOptions& options) {
+    if (options.follow && !options.htmlFile.empty())
+        throw UsageError("--follow prints the tape, not a page: give it no --html");
+}
+
 void RunArchive(CommandRun& run) { run.status = RunArchiveCommand(run.options, run.out); }
 
 void RunFaults(CommandRun& run) { run.out = RunFaultCommand(run.options); }
@@ -62,11 +67,13 @@ const CommandSpec kCommands[] = {
      "the archive under the register's lock; its counters stay.\n",
      "journal\n--json journal\njournal --clear",
      0, 0, true, RunArchive, nullptr},
-    {"tape", "tape [--html FILE]", "the archive as the register prints it",
-     "The register's archive as the register prints it, document after document;\n"
-     "--html FILE writes it to FILE as an HTML page instead.\n",
-     "tape\n--npp 2 tape\ntape --html tape.html",
-     0, 0, false, RunArchive, nullptr},
+    {"tape", "tape [--lang ru|en] [--html FILE | --follow]", "the archive as the register prints it",
+     "The register's archive as a Russian register prints it, document after\n"
+     "document, 48 columns wide; --lang en in English. --html FILE writes it to FILE\n"
+     "(- for the standard output) as a page of paper slips, each receipt with its\n"
+     "QR code. --follow prints each document as it is recorded, until interrupted.\n",
+     "tape\n--npp 2 tape --lang en\ntape --html tape.html\ntape --follow",
+     0, 0, false, RunArchive, CheckTape},
     {"check", "check", "every finding of the archive; exit status 1 when there is one",
      "Checks every document of the register's archive and prints each finding;\n"
      "the exit status is 1 when there is one.\n",
@@ -106,6 +113,13 @@ const OptionSpec kOptions[] = {
          if (v.empty()) throw UsageError("--html needs a file");
          o.htmlFile = v;
      }},
+    {"--lang", 0, "LANG", "tape", "tape: ru (the default) or en",
+     [](HostOptions& o, const std::string& v) {
+         if (v != "ru" && v != "en") throw UsageError("--lang takes ru or en, not \"" + v + "\"");
+         o.englishTape = v == "en";
+     }},
+    {"--follow", 'f', "", "tape", "tape: print each document as it is recorded",
+     [](HostOptions& o, const std::string&) { o.follow = true; }},
     {"--times", 0, "K", "fault", "fault: the fault fails the next K calls only",
      [](HostOptions& o, const std::string& v) {
          int32_t times = 0;
