@@ -22,6 +22,8 @@ struct HostOptions {
     std::string htmlFile;          // of tape: the page to write; "-" the standard output
     bool englishTape = false;      // tape --lang en
     bool follow = false;           // tape: on as documents are recorded
+    std::string archiveFile;       // journal, tape, check: the archive to read instead of the register's
+    std::string junitFile;         // of check: the JUnit XML report to write
     std::optional<int32_t> times;  // fault: how many calls fail
     bool clear = false;            // fault: remove instead of arming; journal: empty it
     std::string command;           // the name of a row of kCommands; empty with --help or --version
