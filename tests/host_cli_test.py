@@ -594,13 +594,14 @@ class Archive(unittest.TestCase):
         status, out, err = run("--npp", "23", "journal", "--clear")
         self.assertEqual((status, err), (0, ""))
         self.assertTrue(out.startswith("Archive of register 23 emptied: "), out)
+        self.assertTrue(out.endswith(" (1 record removed)\n"), out)
         self.assertEqual(self.archive(23), [])
         self.assertEqual([r["doc"] for r in self.archive(24)], [1])
         # The counters stay: the next receipt numbers on.
         run_json("call", "ProcessCheck", "int:23")
         self.assertEqual([r["doc"] for r in self.archive(23)], [2])
         # A register with no archive has nothing to clear.
-        self.assertEqual(run_json("--npp", "25", "journal", "--clear")["cleared"], True)
+        self.assertEqual(run_json("--npp", "25", "journal", "--clear")["records"], 0)
         self.assertEqual(run("journal", "--clear", "now")[0], 2)
 
 

@@ -1,5 +1,6 @@
 #include "ArchiveCommands.h"
 
+#include "../driver/ArchiveSnapshot.h"
 #include "../driver/DocumentArchive.h"
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
@@ -17,18 +18,19 @@ void ReadArchiveOf(const HostOptions& options, ArchiveReader& reader) {
     int status = options.command == "check" ? 2 : 1;
     std::u16string path = options.archiveFile.empty() ? ArchivePath(options.npp)
                                                       : Utf8ToUtf16(options.archiveFile);
-    std::string content;
-    switch (PlatformReadFile(path, content)) {
-        case PlatformRead::Done: return ReadArchiveText(content, reader);
-        case PlatformRead::Missing:
+    ArchiveReading reading =
+        ReadArchiveLines(path, [&](std::string_view line) { reader.Read(line); });
+    switch (reading.status) {
+        case ArchiveReading::Status::Done: reader.Finish(); return;
+        case ArchiveReading::Status::Missing:
             if (options.archiveFile.empty())
                 throw StatusError("register " + std::to_string(options.npp) +
                                       " has no archive: " + Utf16ToUtf8(path) + " does not exist",
                                   status);
             throw StatusError(options.archiveFile + " does not exist", status);
-        case PlatformRead::Failed: break;
+        case ArchiveReading::Status::Failed: break;
     }
-    throw StatusError("cannot read " + Utf16ToUtf8(path), status);
+    throw StatusError("cannot read " + Utf16ToUtf8(path) + ": it " + reading.reason, status);
 }
 
 void WriteFile(const std::string& file, const std::string& content) {
