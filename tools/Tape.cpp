@@ -88,15 +88,21 @@ void Take(const XmlElement& element, Particulars& found) {
 // its children below it, further in. Nothing for an element left empty.
 void RestLines(const XmlElement& element, const Particulars& found, size_t indent, bool bare,
                TapeLines& lines) {
-    std::string text = bare ? "" : element.name;
+    std::string left;
     for (const XmlAttribute& attribute : element.attributes)
         if (!found.Taken(attribute))
-            text += (text.empty() ? "" : " ") + attribute.name +
+            left += (left.empty() ? "" : " ") + attribute.name +
                     (attribute.value.empty() ? "" : "=" + attribute.value);
-    if (!text.empty() && (text != element.name || element.children.empty())) Wrap(text, lines, indent);
+    // An element of its own is named when something of it is left, or when it
+    // is empty: nothing of the document goes unshown.
+    bool empty = element.attributes.empty() && element.children.empty();
+    if (!bare && (!left.empty() || empty)) Wrap(element.name + (left.empty() ? "" : " " + left), lines, indent);
+    else if (!left.empty()) Wrap(left, lines, indent);
     for (const XmlElement& child : element.children)
         RestLines(child, found, indent + (bare ? 0 : 2), false, lines);
 }
+
+bool WithoutVat(std::string_view rate) { return rate == "none"; }
 
 // "2026-12-21T09:05:10" as a Russian slip dates it, "21.12.2026 09:05", or
 // "2026-12-21 09:05"; as written when it is no such time.
@@ -192,7 +198,8 @@ public:
         Columns(quantity + " x " + Money(position.price), "=" + Money(position.amount), lines_, 2);
         if (!position.vatRate.empty()) {
             std::optional<int64_t> vat = PositionVat(position);
-            Columns(VatWord(position.vatRate, Language()), vat ? FormatMoney(*vat) : "", lines_, 2);
+            Columns(VatWord(position.vatRate, Language()),
+                    vat && !WithoutVat(position.vatRate) ? FormatMoney(*vat) : "", lines_, 2);
         }
         Particulars own;
         Take(position.rest, own);
@@ -229,8 +236,17 @@ public:
             Columns(word.empty() ? kPaymentKinds[payment.kind] : word, Money(payment.amount), lines_);
         }
         if (receipt.change) Columns(Say(W::Change), FormatMoney(receipt.change), lines_);
-        for (const VatTotal& vat : receipt.vat)
-            Columns(VatTotalWord(vat.rate, Language()), FormatMoney(vat.amount), lines_);
+        for (const VatTotal& vat : receipt.vat) {
+            // Without VAT the register prints what was sold so.
+            int64_t amount = vat.amount;
+            if (WithoutVat(vat.rate)) {
+                amount = 0;
+                for (const ReceiptLine& line : receipt.lines)
+                    if (line.kind == ReceiptLine::Kind::Position && line.position.vatRate == vat.rate)
+                        amount = SaturatingAdd(amount, line.position.amount.value.value_or(0));
+            }
+            Columns(VatTotalWord(vat.rate, Language()), FormatMoney(amount), lines_);
+        }
     }
 
     void Buyer(const Particulars& found) {
