@@ -129,6 +129,28 @@ std::string Number(const std::optional<int64_t>& number) {
 
 }  // namespace
 
+// The heading of a record's slip; none for a kind not known here.
+std::optional<TapeWord> KindWord(const ArchiveRecord& record) {
+    static constexpr std::pair<std::string_view, TapeWord> kKinds[] = {
+        {"receipt", W::Receipt},           {"correction", W::CorrectionReceipt},
+        {"shift-open", W::ShiftOpened},    {"shift-close", W::ShiftClosed},
+        {"x-report", W::XReport},          {"settlements", W::SettlementsReport},
+        {"refused", W::Refused},           {"text", W::TextDocument},
+        {"fn-operation", W::StorageOperation},
+    };
+    if (record.kind == "cash")
+        return record.amount.value && *record.amount.value < 0 ? W::CashOut : W::CashIn;
+    for (const auto& [kind, word] : kKinds)
+        if (kind == record.kind) return word;
+    return std::nullopt;
+}
+
+std::string TapeLayout::Name(const ArchiveRecord& record) const {
+    if (record.document) return std::string(Say(W::Document)) + " " + std::to_string(*record.document);
+    std::optional<TapeWord> word = KindWord(record);
+    return (word ? std::string(Say(*word)) : Upper(record.kind)) + " " + SlipTime(record.time, language_);
+}
+
 void TapeLayout::ShiftBegins() {
     receipts_ = 0;
     documents_ = 0;
@@ -291,12 +313,13 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
         for (const ReceiptLine& line : receipt.lines)
             if (line.kind == ReceiptLine::Kind::Other) Take(line.rest, found);
         out.Head(&found);
-        out.Title(record.kind == "receipt" ? W::Receipt : W::CorrectionReceipt);
+        out.Title(*KindWord(record));
         if (!receipt.wellFormed) {
             Centered(Say(W::Unreadable), lines);
         } else {
             std::string_view operation = OperationWord(static_cast<int64_t>(receipt.operation), language_);
-            Centered(operation.empty() ? std::string(Say(W::OperationCode)) + " " + receipt.operationText
+            std::string written = receipt.operationText.empty() ? "?" : receipt.operationText;
+            Centered(operation.empty() ? std::string(Say(W::OperationCode)) + " " + written
                                        : std::string(operation),
                      lines);
             if (record.kind == "correction") out.Correction(found);
@@ -321,13 +344,13 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
         out.Foot(record, receipts_);
         out.RegisterFoot();
     } else if (record.kind == "refused") {
-        out.Title(W::Refused);
+        out.Title(*KindWord(record));
         if (!record.method.empty()) Centered(record.method, lines);
         if (!record.code.empty()) Columns(Say(W::ErrorCode), record.code, lines);
         Wrap(std::string(Say(W::Reason)) + ": " + record.reason, lines);
         Wrap(SlipTime(record.time, language_), lines);
     } else if (record.kind == "text") {
-        out.Title(W::TextDocument);
+        out.Title(*KindWord(record));
         if (record.receipt && record.receipt->wellFormed) {
             Particulars none;
             out.Lines(*record.receipt, none);
@@ -336,26 +359,26 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
     } else {
         out.Head();
         if (record.kind == "shift-open") {
-            out.Title(W::ShiftOpened);
+            out.Title(*KindWord(record));
         } else if (record.kind == "shift-close") {
-            out.Title(W::ShiftClosed);
+            out.Title(*KindWord(record));
             for (std::string& line : Figures(shift)) lines.push_back(std::move(line));
         } else if (record.kind == "x-report") {
-            out.Title(W::XReport);
+            out.Title(*KindWord(record));
             Centered(Say(W::ShiftSoFar), lines);
             for (std::string& line : Figures(shift)) lines.push_back(std::move(line));
         } else if (record.kind == "settlements") {
-            out.Title(W::SettlementsReport);
+            out.Title(*KindWord(record));
         } else if (record.kind == "cash") {
             const std::optional<int64_t>& amount = record.amount.value;
             bool paidOut = amount && *amount < 0;
-            out.Title(paidOut ? W::CashOut : W::CashIn);
+            out.Title(*KindWord(record));
             Columns(Say(W::Amount), amount ? FormatMoney(paidOut ? 0 - *amount : *amount)
                                            : Money(record.amount),
                     lines);
             Columns(Say(W::CashInRegister), FormatMoney(shift.summary.drawer), lines);
         } else if (record.kind == "fn-operation") {
-            out.Title(W::StorageOperation);
+            out.Title(*KindWord(record));
             const JsonValue* type = record.input.Member("OperationType");
             if (type) Centered(type->text, lines);
         } else {

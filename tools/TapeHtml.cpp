@@ -75,7 +75,9 @@ void TapeHtml::ShiftBegins(const Shift& shift) {
 
 void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
     TapeSlip slip = layout_.Slip(record, shift);
-    std::string anchor = "record-" + std::to_string(++records_);
+    ++records_;
+    std::string anchor = record.document ? "document-" + std::to_string(*record.document)
+                                         : "record-" + std::to_string(records_);
     std::string html = "<div class=\"document" + std::string(slip.findings.empty() ? "" : " bad") +
                        "\" id=\"" + anchor + "\"><div class=\"paper\">" + Slip(slip.lines);
     if (!slip.qr.empty()) {
@@ -90,11 +92,7 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
         html += "<ul class=\"findings\">";
         for (const std::string& finding : slip.findings) html += "<li>" + Escaped(finding) + "</li>";
         html += "</ul>";
-        std::string name = record.document
-                               ? std::string(layout_.Say(TapeWord::Document)) + " " +
-                                     std::to_string(*record.document)
-                               : record.kind + " " + record.time;
-        flagged_.emplace_back(anchor, name);
+        flagged_.emplace_back(anchor, layout_.Name(record));
     }
     sink_(html + "</div>\n");
 }
