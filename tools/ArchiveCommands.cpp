@@ -81,7 +81,8 @@ void WritePage(const HostOptions& options) {
     std::string title = options.archiveFile.empty()
                             ? (options.englishTape ? "Vestrel register " : "Vestrel, касса ") +
                                   std::to_string(options.npp)
-                            : "Vestrel: " + options.archiveFile;
+                            : "Vestrel: " + options.archiveFile.substr(
+                                                  options.archiveFile.find_last_of("/\\") + 1);
     if (options.htmlFile == "-") {
         TapeHtml page(LanguageOf(options), title, ToStandardOutput);
         ArchiveReader reader(page);
