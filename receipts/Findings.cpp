@@ -91,7 +91,8 @@ private:
                 "ставка НДС " + Quoted(rate) + " неизвестна");
             return;
         }
-        if (known && !known->calculated && position_.paymentMethod &&
+        // Without VAT or at 0% there is no calculated rate to ask for.
+        if (known && known->percent > 0 && !known->calculated && position_.paymentMethod &&
             *position_.paymentMethod >= 1 && *position_.paymentMethod <= 3)
             Add("vat-prepayment",
                 "paid in advance (method " + std::to_string(*position_.paymentMethod) +

@@ -16,8 +16,10 @@ void CheckFault(const HostOptions& options) {
 }
 
 void CheckTape(const HostOptions& options) {
-    if (options.follow && !options.htmlFile.empty())
-        throw UsageError("--follow prints the tape, not a page: give it no --html");
+    if (options.follow && (options.json || !options.htmlFile.empty()))
+        throw UsageError("--follow prints the tape: give it no --html and no --json");
+    if (options.json && !options.htmlFile.empty())
+        throw UsageError("tape writes a page or JSON: --html or --json, not both");
 }
 
 void RunArchive(CommandRun& run) { run.status = RunArchiveCommand(run.options, run.out); }
@@ -68,13 +70,16 @@ const CommandSpec kCommands[] = {
      "--clear empties the archive under the register's lock; its counters stay.\n",
      "journal\n--json journal\njournal --clear\njournal --archive Vestrel_1.journal",
      0, 0, true, RunArchive, nullptr},
-    {"tape", "tape [--lang ru|en] [--html FILE | --follow] [--archive FILE]", "the archive as the register prints it",
+    {"tape", "tape [--lang ru|en] [--html FILE | --follow] [--archive FILE]",
+     "the archive as the register prints it",
      "The register's archive as a Russian register prints it, document after\n"
      "document, 48 columns wide; --lang en in English. --html FILE writes it to FILE\n"
      "(- for the standard output) as a page of paper slips, each receipt with its\n"
-     "QR code. --follow prints each document as it is recorded, until interrupted.\n",
-     "tape\n--npp 2 tape --lang en\ntape --html tape.html\ntape --follow",
-     0, 0, false, RunArchive, CheckTape},
+     "QR code. --follow prints each document as it is recorded, until interrupted.\n"
+     "With --json: the documents as the receipt model reads them (doc, kind, shift,\n"
+     "time, operation, total, paid, change, findings), one array in the tape's order.\n",
+     "tape\n--npp 2 tape --lang en\ntape --html tape.html\ntape --follow\n--json tape",
+     0, 0, true, RunArchive, CheckTape},
     {"check", "check [--junit FILE] [--archive FILE]",
      "every finding of the archive; exit status 1 when there is one",
      "Checks every document of the register's archive and prints each finding with\n"
@@ -94,12 +99,12 @@ const CommandSpec kCommands[] = {
      "fault ProcessCheck \"Нет бумаги\" --times 1\n"
      "fault --clear OpenShift\n"
      "fault --clear",
-     0, 2, false, RunFaults, CheckFault},
+     0, 2, true, RunFaults, CheckFault},
     {"faults", "faults", "the faults armed on the register",
      "Lists the faults armed on the register: the method, how many calls are left\n"
      "to fail (every: until cleared) and the text.\n",
      "faults\n--npp 2 faults",
-     0, 0, false, RunFaults, nullptr},
+     0, 0, true, RunFaults, nullptr},
 };
 const size_t kCommandCount = std::size(kCommands);
 
