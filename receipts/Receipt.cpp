@@ -19,10 +19,11 @@ XmlElement RestOf(const XmlElement& element) {
     return rest;
 }
 
+// A whole number as a code ("1", "1.0"); empty for "1.5" or no number.
 std::optional<int64_t> SmallInteger(std::string_view text) {
-    std::optional<int64_t> value = ParseScaled(text, 0);
-    if (!value || *ParseScaled(text, kQuantityScale) != *value * 1000000) return std::nullopt;
-    return value;
+    std::optional<int64_t> millionths = ParseScaled(text, kQuantityScale);
+    if (!millionths || *millionths % 1000000 != 0) return std::nullopt;
+    return *millionths / 1000000;
 }
 
 Position ReadPosition(XmlElement& element) {

@@ -373,7 +373,7 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
             const std::optional<int64_t>& amount = record.amount.value;
             bool paidOut = amount && *amount < 0;
             out.Title(*KindWord(record));
-            Columns(Say(W::Amount), amount ? FormatMoney(paidOut ? 0 - *amount : *amount)
+            Columns(Say(W::Amount), amount ? FormatMoney(paidOut ? SaturatingNegate(*amount) : *amount)
                                            : Money(record.amount),
                     lines);
             Columns(Say(W::CashInRegister), FormatMoney(shift.summary.drawer), lines);
