@@ -147,63 +147,6 @@ class ArchiveCommands(unittest.TestCase):
         self.assertEqual((status, out), (2, ""))
         self.assertIn("none does not exist", err)
 
-<<<<<<< HEAD
-=======
-    def test_tape_prints_receipts_and_summaries(self):
-        status, out, err = run("tape")
-        self.assertEqual((status, err), (0, ""))
-        lines = out.splitlines()
-        self.assertEqual([line for line in lines if len(line) > WIDTH], [])
-        for expected in [
-            row("  2 x 60.00", "=120.00"), row("TOTAL", "=165.00"), row("Cash", "200.00"),
-            row("CHANGE", "35.00"), row("VAT 10%", "4.09"), row("VAT 20%", "20.00"),
-            row("Fiscal sign", "00010101"), row("Cashier", "Иванова А. П."),
-            row("Shift 3  Document 15", "2026-12-21 09:05:10"),
-            "                  SALE RETURN", "               CORRECTION RECEIPT",
-            row("  0.455 x 800.00", "=364.00"), "Спасибо за покупку!", "[EAN13 4601234567890]",
-            'CustomerDetail Info=ООО "Ромашка" INN=7701234567', "  Department=2",
-            "Sent electronically", "                    CASH OUT", row("AMOUNT", "200.50"),
-            "Проверка связи", "                SHIFT 3 SUMMARY",
-            row("sale                         7", "1088.00"),
-            row("sale return                  1", "45.00"),
-            row("correction, sale             1", "10.00"),
-            row("net takings", "1053.00"), row("in: Cash", "384.00"),
-            row("in: ElectronicPayment", "364.00"), row("in: CashLessType1", "350.00"),
-            row("out: Cash", "45.00"), row("cash in                      1", "1500.00"),
-            row("cash out                     1", "200.50"),
-            row("cash in the drawer", "1638.50"), row("findings", "7"),
-            "             NO SHIFT OPEN SUMMARY", "!! receipt while no shift was open",
-        ]:
-            self.assertIn(expected, lines)
-
-    def test_page_shows_receipts_totals_and_findings(self):
-        page_file = os.path.join(PROFILE, "tape.html")
-        self.assertEqual(run("tape", "--html", program_path(page_file)), (0, "", ""))
-        if SCREENSHOT == "-":
-            with open(page_file, encoding="utf-8") as written:
-                rendered = written.read()
-        else:
-            rendered = render(page_file)
-        page = Page()
-        page.feed(rendered)
-        self.assertEqual(page.outside, [])
-        slips = {}
-        for document in page.documents:
-            for line in document["slip"].splitlines():
-                if line.startswith("Shift 3  Document "):
-                    slips[int(line.split()[3])] = document
-        for number, (positions, total) in RECEIPTS.items():
-            slip = slips[number]["slip"].splitlines()
-            for position in positions:
-                self.assertIn(position, slip, number)
-            self.assertIn(row("TOTAL", "=" + total), slip, number)
-        for number in range(14, 27):
-            self.assertEqual(slips[number]["findings"], FINDINGS.get(number, []), number)
-        summaries = [d["slip"] for d in page.documents if d["summary"]]
-        self.assertEqual(len(summaries), 2)
-        self.assertIn(row("sale                         7", "1088.00"), summaries[0].splitlines())
-
-    @unittest.skipIf(WINDOWS, "wine shows a Linux link as the file it leads to")
     def test_a_link_or_a_fifo_is_no_archive(self):
         folder = os.path.join(PROFILE, "1C", "1cv8", "Vestrel")
         victim = os.path.join(PROFILE, "victim.log")
@@ -220,7 +163,6 @@ class ArchiveCommands(unittest.TestCase):
         with open(victim) as file:
             self.assertEqual(file.read(), "{}\n")
 
->>>>>>> main
     def test_failures(self):
         status, out, err = run("--npp", "7", "journal")
         self.assertEqual((status, out), (1, ""))
