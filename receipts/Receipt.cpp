@@ -43,10 +43,9 @@ Position ReadPosition(XmlElement& element) {
     if (!method) method = element.Attribute("SignMethodCalculation");
     for (XmlAttribute& attribute : element.attributes) {
         const std::string& value = attribute.value;
-        if (attribute.name == "Name" && !position.named) {
+        if (attribute.name == "Name") {
             position.name = value;
-            position.named = true;
-        } else if (attribute.name == "Quantity" && !position.quantity.present) {
+        } else if (attribute.name == "Quantity") {
             position.quantity = ReadFigure(value, kQuantityScale);
         } else if (&value == price) {
             position.price = ReadFigure(value, kMoneyScale);
