@@ -214,7 +214,7 @@ public:
     }
 
     void Position(const ::Position& position) {
-        Wrap(position.named && !position.name.empty() ? position.name : std::string(Say(W::NoName)),
+        Wrap(!position.name.empty() ? position.name : std::string(Say(W::NoName)),
              lines_);
         std::string quantity = position.quantity.text.empty() ? "?" : position.quantity.text;
         Columns(quantity + " x " + Money(position.price), "=" + Money(position.amount), lines_, 2);
