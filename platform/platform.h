@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,11 @@ bool PlatformFolderExists(std::u16string_view path);
 bool PlatformCreateFolder(std::u16string_view path);
 // Whether something that is not a folder exists at the path.
 bool PlatformFileExists(std::u16string_view path);
+
+// A file to write from its start, made when missing, as the tools write their
+// output into one piece by piece; null when the system refuses. Closed with
+// std::fclose, whose result tells whether every piece reached it.
+std::FILE* PlatformOpenOutputFile(std::u16string_view path);
 
 enum class PlatformRead { Done, Missing, Failed };
 // The whole file into content; Missing when there is no file (or no folder) at
