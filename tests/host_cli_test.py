@@ -24,6 +24,8 @@ LIBRARY = next(os.path.join(os.path.dirname(HOST), name)
                for name in ["Vestrel64.dll", "Vestrel32.dll", "libVestrel64.so"]
                if os.path.exists(os.path.join(os.path.dirname(HOST), name)))
 BITS = 32 if LIBRARY.endswith("32.dll") else 64
+# What a state file that the tool makes is written in.
+STATE_ENCODING = "cp1251" if WINDOWS else "utf-8"
 
 
 def loaded_library_path(name):
@@ -482,8 +484,9 @@ class Faults(unittest.TestCase):
         for _ in range(2):
             expect_one_line_failure(self, run("call", "OpenShift"), 1,
                                     "OpenShift returned false: Смена превысила 24 часа")
-        # The file keeps the fault in the encoding it has: Windows-1251 for a new one.
-        self.assertIn("OpenShift=Смена превысила 24 часа\r\n".encode("cp1251"),
+        # The file keeps the fault in the encoding it has: for a new one
+        # Windows-1251 on Windows, UTF-8 on Linux.
+        self.assertIn("OpenShift=Смена превысила 24 часа\r\n".encode(STATE_ENCODING),
                       read_bytes(state_file(1)))
         self.assertEqual(self.ok("fault", "--clear", "openshift"),
                          "register 1: no fault on OpenShift\n")
@@ -513,7 +516,6 @@ class Faults(unittest.TestCase):
             (["fault", "ProcessCheck", ""], 2, "the text of a fault cannot be empty"),
             (["fault", "ProcessCheck", "two\nlines"], 2, "the text of a fault must be one line"),
             (["fault", "ProcessCheck", "5;x"], 2, '"5;x" would read as a count and a text'),
-            (["fault", "ProcessCheck", "日本"], 2, "has a character the state file's encoding lacks"),
             (["fault", "ProcessCheck", "x", "--times", "0"], 2, "--times needs a positive"),
             (["fault", "ProcessCheck", "x", "--times"], 2, "--times needs a value"),
             (["fault", "--clear", "--times", "2"], 2, "--clear takes no --times"),
@@ -522,6 +524,9 @@ class Faults(unittest.TestCase):
             (["call", "GetVersion", "--times", "1"], 2, "--times belongs to the fault command"),
             (["--npp", "14", "fault", "Open", "x"], 1, "Unable to write to "),
         ]
+        if WINDOWS:
+            cases.append((["fault", "ProcessCheck", "日本"], 2,
+                          "has a character the state file's encoding lacks"))
         for args, expected_status, message in cases:
             with self.subTest(args=args):
                 status, out, err = run(*args)
