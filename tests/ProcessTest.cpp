@@ -118,6 +118,48 @@ TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
 #endif
 }
 
+// With the shift's rules on, every receipt checks the shift and counts itself
+// under the same lock that numbers it.
+TEST(SharedRegister, ShiftCountersEqualWhatWasHandedOut) {
+    constexpr int kProcesses = 8;
+#if defined(_WIN32)
+    constexpr long kEach = 20;
+#else
+    constexpr long kEach = 60;
+#endif
+    TempProfile profile;
+    fs::create_directories(profile.StateFolder());
+    const std::string rules = "[RULES]\r\nShiftOrder=1\r\nShiftCounters=1\r\n";
+    WriteBytes(profile.StateFile(4), "[MAIN]\r\nCurrentSmena=1\r\nCurrentCheck=1\r\nStatus=2\r\n"
+                                     "ShiftReceipts=0\r\nShiftDocuments=1\r\n" + rules);
+    std::optional<fs::path> other = OtherWidthFolder();
+    std::vector<std::unique_ptr<ChildProcess>> workers;
+    for (int i = 0; i < kProcesses; ++i) {
+        workers.push_back(StartWorker(other && i % 2 == 1 ? *other : OwnFolder(), profile, 4, kEach));
+        ASSERT_TRUE(workers.back()->Started());
+    }
+    Go(profile);
+    std::vector<int> numbers;
+    for (auto& worker : workers) {
+        std::string line;
+        while (worker->ReadLine(line)) numbers.push_back(std::stoi(line));
+        EXPECT_EQ(worker->Wait(), 0);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    const int total = kProcesses * static_cast<int>(kEach);
+    std::vector<int> expected(total);
+    std::iota(expected.begin(), expected.end(), 2);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(ArchivedNumbers(profile, 4, 1), expected);
+    EXPECT_EQ(ReadBytes(profile.StateFile(4)),
+              "[MAIN]\r\nCurrentSmena=1\r\nCurrentCheck=" + std::to_string(total + 1) +
+                  "\r\nStatus=2\r\nShiftReceipts=" + std::to_string(total) +
+                  "\r\nShiftDocuments=" + std::to_string(total + 1) + "\r\n" + rules);
+#if defined(_WIN32)
+    if (!other) GTEST_SKIP() << "only processes of this width took part";
+#endif
+}
+
 TEST(KilledWorker, LeavesAWholeFileAndNoNumberGoesBack) {
     TempProfile profile;
     auto state = [](int32_t document) {

@@ -24,10 +24,18 @@ const char kUsage[] =
     "  fault --clear [METHOD]\n"
     "                        removes the fault on METHOD, or every fault\n"
     "  faults                the faults armed on the register\n"
+    "  rules                 the rules the register keeps: ShiftOrder, ShiftLength,\n"
+    "                        ReceiptCheck, ShiftCounters, each on or off\n"
+    "  rules on|off [RULE...]\n"
+    "                        switches the rules named, or all of them\n"
+    "  shift-opened TIME|-HOURS\n"
+    "                        dates the open shift's opening to TIME\n"
+    "                        (YYYY-MM-DDTHH:MM:SS, local) or HOURS ago\n"
     "\n"
     "demo and call first set the register (SetParameter NPP, then Open) and pass\n"
     "the DeviceID that Open hands out as the calls' DeviceID. journal, tape, check,\n"
-    "fault and faults read or change the register's files without the library.\n"
+    "fault, faults, rules and shift-opened read or change the register's files\n"
+    "without the library.\n"
     "\n"
     "Arguments of call, in position order or by parameter name as methods lists\n"
     "them (CheckPackage=wstr:...); the parameters left out are empty:\n"
@@ -64,6 +72,8 @@ const CommandShape kCommands[] = {
     {"check", 0, 0, nullptr},
     {"fault", 0, 2, nullptr},
     {"faults", 0, 0, nullptr},
+    {"rules", 0, SIZE_MAX, nullptr},
+    {"shift-opened", 1, 1, "a time YYYY-MM-DDTHH:MM:SS or -HOURS"},
 };
 
 void CheckOperands(const HostOptions& options) {

@@ -4,7 +4,6 @@
 #include "../platform/unicode.h"
 #include "Faults.h"
 #include "HostError.h"
-#include "RegisterFiles.h"
 #include "StateStore.h"
 #include "Vestrel.h"
 
@@ -65,7 +64,7 @@ std::string List(const IniFile& file) {
 
 std::string RunFaultCommand(const HostOptions& options) {
     int32_t number = options.npp;
-    std::u16string path = RegisterFilePath(RegisterFolder(), RegisterNumberText(number), u"txt");
+    std::u16string path = StateFile::PathOf(number);
     std::string heading = "register " + std::to_string(number) + ":";
     if (options.command == "faults")
         return heading + List(StateFile(path, StateFile::Access::Read).Contents());

@@ -11,6 +11,7 @@
 #include "LibraryFile.h"
 #include "RegisterSession.h"
 #include "Report.h"
+#include "RuleCommands.h"
 #include "Terminal.h"
 #include "V8Host.h"
 
@@ -90,12 +91,15 @@ void Archive(CommandRun& run) { run.status = RunArchiveCommand(run.options, run.
 
 void Faults(CommandRun& run) { run.out = RunFaultCommand(run.options); }
 
+void Rules(CommandRun& run) { run.out = RunRuleCommand(run.options); }
+
 const struct {
     std::string_view name;
     void (*run)(CommandRun&);
 } kCommands[] = {
     {"demo", Demo},       {"methods", Methods}, {"call", Call},     {"journal", Archive},
     {"tape", Archive},    {"check", Archive},   {"fault", Faults},  {"faults", Faults},
+    {"rules", Rules},     {"shift-opened", Rules},
 };
 
 int Fail(const char* message, int status) {

@@ -1,0 +1,211 @@
+// The rules of section RULES, written by hand as a tester would: a refused
+// call fails as an armed fault's does, leaves the state file as it was and a
+// record in the archive, and the register numbers on from where it stood.
+#include <string>
+
+#include "ArchiveLines.h"
+#include "ExpectedAnswer.h"
+#include "IniFile.h"
+#include "LocalTime.h"
+#include "TempProfile.h"
+#include "TestSession.h"
+#include "TestText.h"
+#include "platform.h"
+#include "unicode.h"
+
+namespace {
+
+constexpr int32_t kRegister = 2;
+
+std::string HoursAgo(int hours) {
+    return LocalTimeText(*LocalTimeSeconds(PlatformLocalTime()) - int64_t{hours} * 3600);
+}
+
+// A state at document 41 of shift 3, open or not, under the rules given.
+std::string State(bool open, const std::string& rules, const std::string& main = "") {
+    return "[MAIN]\r\nCurrentSmena=3\r\nCurrentCheck=41\r\nStatus=" + std::string(open ? "2" : "1") +
+           "\r\n" + main + "[RULES]\r\n" + rules;
+}
+
+struct Operation {
+    const char16_t* name;
+    int document;  // where it hands out the next document number, or -1
+};
+const Operation kOpenShift{u"OpenShift", 4};
+const Operation kCloseShift{u"CloseShift", 4};
+const Operation kReceipt{u"ProcessCheck", 3};
+const Operation kCorrection{u"ProcessCorrectionCheck", 2};
+const Operation kCash{u"CashInOutcome", -1};
+
+struct Register : TestSession {
+    TempProfile profile;
+    Register() { std::filesystem::create_directories(profile.StateFolder()); }
+    std::filesystem::path File() const { return profile.StateFile(kRegister); }
+    std::vector<std::string> Archive() const {
+        return ArchiveLines(profile.StateFolder() / ("Vestrel_" + std::to_string(kRegister) + ".journal"));
+    }
+    void ExpectLastError(int32_t code, std::string_view utf8) {
+        EXPECT_TRUE(ExpectAnswer(*this, u"GetLastError", {Int(code), {{0, ::Text(FixedText(utf8))}}}));
+    }
+    // Result false, nothing written, the file as it was.
+    void ExpectRefused(const Operation& m, int32_t code, std::string_view utf8) {
+        std::optional<std::string> before = ReadBytes(File());
+        EXPECT_TRUE(ExpectAnswer(*this, m.name, {Bool(false), {}}, {{0, HostInt(kRegister)}}));
+        ExpectLastError(code, utf8);
+        EXPECT_EQ(ReadBytes(File()), before);
+    }
+    CallResult Succeeds(const Operation& m) {
+        std::vector<V8Variant> params(static_cast<size_t>(object.GetNParams(Method(m.name))),
+                                      HostEmpty());
+        params[0] = HostInt(kRegister);
+        CallResult got = Call(m.name, params);
+        EXPECT_TRUE(got.ok && IsBool(got.ret, true)) << Utf16ToUtf8(m.name);
+        return got;
+    }
+};
+
+TEST(Rules, EachRefusalHasItsCodeAndTextAndTheRegisterNumbersOn) {
+    const std::string order = "ShiftOrder=1\r\n";
+    const std::string length = "shiftlength = 1\r\n";
+    const std::string old = "ShiftOpened=" + HoursAgo(25) + "\r\n";
+    struct Case {
+        const char* what;
+        Operation method;
+        std::string state;
+        int32_t code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a second shift", kOpenShift, State(true, order), 3, "Смена уже открыта"},
+        {"closing no shift", kCloseShift, State(false, order), 4, "Смена не открыта"},
+        {"a receipt on no shift", kReceipt, State(false, order), 4, "Смена не открыта"},
+        {"a correction on no shift", kCorrection, State(false, order), 4, "Смена не открыта"},
+        {"cash on no shift", kCash, State(false, order), 4, "Смена не открыта"},
+        {"a receipt after 24 hours", kReceipt, State(true, length, old), 5, "Смена превысила 24 часа"},
+        {"a correction after 24 hours", kCorrection, State(true, length, old), 5,
+         "Смена превысила 24 часа"},
+        {"cash after 24 hours", kCash, State(true, length, old), 5, "Смена превысила 24 часа"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Register r;
+        WriteBytes(r.File(), c.state);
+        r.ExpectRefused(c.method, c.code, c.text);
+        std::vector<std::string> archive = r.Archive();
+        ASSERT_EQ(archive.size(), 1u);
+        std::string head = R"({"kind":"refused","register":2,"time":"T","shift":3,"method":")" +
+                           Utf16ToUtf8(c.method.name) + R"(","code":)" + std::to_string(c.code) +
+                           R"(,"reason":")" + c.text + R"(","input":{")";
+        EXPECT_EQ(archive[0].substr(0, head.size()), head);
+
+        // Without the rule the same call is made, with the next number.
+        std::string off = c.state;
+        for (std::string key : {"ShiftOrder=1", "shiftlength = 1"})
+            if (size_t at = off.find(key); at != off.npos) off.replace(at + key.size() - 1, 1, "0");
+        WriteBytes(r.File(), off);
+        CallResult next = r.Succeeds(c.method);
+        if (c.method.document >= 0) {
+            EXPECT_TRUE(IsInt(next.params[c.method.document], 42));
+        }
+        r.ExpectLastError(0, "Нет ошибок");
+    }
+}
+
+TEST(Rules, WhatTheyAllowAndWhatIsOff) {
+    const std::string all = "ShiftOrder=1\r\nShiftLength=1\r\nShiftCounters=1\r\n";
+    struct Case {
+        const char* what;
+        Operation method;
+        std::string state;
+    };
+    const Case cases[] = {
+        {"closing a shift of 25 hours", kCloseShift, State(true, all, "ShiftOpened=" + HoursAgo(25) + "\r\n")},
+        {"a receipt at 23 hours", kReceipt, State(true, all, "ShiftOpened=" + HoursAgo(23) + "\r\n")},
+        {"no opening time", kReceipt, State(true, all)},
+        {"an unreadable one", kReceipt, State(true, all, "ShiftOpened=yesterday\r\n")},
+        {"0 is off", kOpenShift, State(true, "ShiftOrder=0\r\n")},
+        {"only 1 is on", kReceipt, State(false, "ShiftOrder=yes\r\n")},
+        {"another section's key", kReceipt, "[MAIN]\r\nStatus=1\r\n[FAULTS]\r\nShiftOrder=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Register r;
+        WriteBytes(r.File(), c.state);
+        r.Succeeds(c.method);
+    }
+}
+
+TEST(Rules, AnArmedFaultGoesFirst) {
+    Register r;
+    WriteBytes(r.File(), State(false, "ShiftOrder=1\r\n") + "[FAULTS]\r\nProcessCheck=1;" +
+                             Win1251("Нет бумаги") + "\r\n");
+    EXPECT_TRUE(ExpectAnswer(r, u"ProcessCheck", {Bool(false), {}}, {{0, HostInt(kRegister)}}));
+    r.ExpectLastError(1, "Нет бумаги");
+    r.ExpectRefused(kReceipt, 4, "Смена не открыта");
+    std::vector<std::string> archive = r.Archive();
+    ASSERT_EQ(archive.size(), 2u);
+    EXPECT_NE(archive[0].find(R"("method":"ProcessCheck","code":1,"reason":"Нет бумаги")"), archive[0].npos);
+    EXPECT_NE(archive[1].find(R"("code":4,"reason":"Смена не открыта")"), archive[1].npos);
+}
+
+TEST(Rules, FaultsOnEveryKindOfMethodAreRecorded) {
+    Register r;
+    EXPECT_TRUE(r.Call(u"SetParameter", {r.Text("NPP"), HostInt(kRegister)}).ok);
+    WriteBytes(r.File(), "[MAIN]\r\nCurrentSmena=3\r\n[FAULTS]\r\nOpen=x\r\nPrintXReport=y\r\n"
+                         "GetCurrentStatus=z\r\n");
+    // Of the object's register, of position 0's read only, and of the state
+    // the method reads itself.
+    for (const char16_t* method : {u"Open", u"PrintXReport", u"GetCurrentStatus"})
+        EXPECT_TRUE(ExpectAnswer(r, method, {Bool(false), {}}, {{0, HostInt(kRegister)}}));
+    EXPECT_EQ(r.Archive(), (std::vector<std::string>{
+        R"({"kind":"refused","register":2,"time":"T","shift":3,"method":"Open","code":1,"reason":"x","input":{}})",
+        R"({"kind":"refused","register":2,"time":"T","shift":3,"method":"PrintXReport","code":1,"reason":"y",)"
+        R"("input":{"InputParameters":"position 1"}})",
+        R"({"kind":"refused","register":2,"time":"T","shift":3,"method":"GetCurrentStatus","code":1,"reason":"z","input":{}})"}));
+}
+
+// A shift of three receipts and a correction: six documents with its opening
+// and closing, as CloseShift tells.
+TEST(Rules, ShiftCountersGiveWhatTheShiftHeld) {
+    Register r;
+    WriteBytes(r.File(), "[RULES]\r\nShiftCounters=1\r\nShiftLength=1\r\n");
+    r.Succeeds(kOpenShift);
+    std::optional<std::u16string> opened = IniFile(*ReadBytes(r.File())).Read("MAIN", "ShiftOpened");
+    ASSERT_TRUE(opened);
+    std::optional<int64_t> since = LocalTimeSeconds(Utf16ToUtf8(*opened));
+    ASSERT_TRUE(since);
+    EXPECT_LE(*LocalTimeSeconds(PlatformLocalTime()) - *since, 5);
+    for (const Operation& m : {kReceipt, kReceipt, kCorrection, kReceipt}) r.Succeeds(m);
+    r.Succeeds(kCash);
+    CallResult closed = r.Succeeds(kCloseShift);
+    EXPECT_TRUE(IsText(r.memory, closed.params[2],
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
+                       " NumberOfChecks=\"4\" NumberOfDocuments=\"6\" BacklogDocumentsCounter=\"0\"/>"
+                       "</OutputParameters>"));
+    EXPECT_TRUE(IsInt(closed.params[4], 6));
+
+    // The next shift counts from nothing.
+    r.Succeeds(kOpenShift);
+    r.Succeeds(kReceipt);
+    CallResult next = r.Succeeds(kCloseShift);
+    EXPECT_TRUE(IsText(r.memory, next.params[2],
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
+                       " NumberOfChecks=\"1\" NumberOfDocuments=\"3\" BacklogDocumentsCounter=\"0\"/>"
+                       "</OutputParameters>"));
+}
+
+#if !defined(_WIN32)
+// As a Linux editor writes it: UTF-8 without a mark, which the countdown keeps.
+TEST(Rules, AHandWrittenUtf8FileOnLinuxReadsAsWritten) {
+    Register r;
+    const std::string head = "; Касса у окна\n[RULES]\nShiftOrder=1\n[FAULTS]\nProcessCheck=";
+    WriteBytes(r.File(), head + "2;Нет бумаги\n");
+    EXPECT_TRUE(ExpectAnswer(r, u"ProcessCheck", {Bool(false), {}}, {{0, HostInt(kRegister)}}));
+    r.ExpectLastError(1, "Нет бумаги");
+    EXPECT_EQ(ReadBytes(r.File()), head + "1;Нет бумаги\n");
+    std::vector<std::string> archive = r.Archive();
+    EXPECT_NE(archive.at(0).find(R"("reason":"Нет бумаги")"), std::string::npos);
+}
+#endif
+
+}  // namespace
