@@ -550,41 +550,41 @@ class Rules(unittest.TestCase):
         return "".join(f"  {name:16}{state}\n" for name, state in zip(names, states))
 
     def test_switching_rules_and_listing_them(self):
-        self.assertEqual(self.ok("--npp", "31", "rules"), "register 31:\n" + self.table(*["off"] * 4))
-        self.assertFalse(os.path.exists(state_file(31)))
-        self.assertEqual(self.ok("--npp", "31", "rules", "on", "shiftorder", "ShiftCounters"),
-                         "register 31:\n" + self.table("on", "off", "off", "on"))
-        self.assertEqual(read_bytes(state_file(31)), b"[RULES]\r\nShiftOrder=1\r\nShiftCounters=1\r\n")
-        self.assertEqual(run_json("--npp", "31", "rules"), {"register": 31, "rules": {
+        self.assertEqual(self.ok("--npp", "61", "rules"), "register 61:\n" + self.table(*["off"] * 4))
+        self.assertFalse(os.path.exists(state_file(61)))
+        self.assertEqual(self.ok("--npp", "61", "rules", "on", "shiftorder", "ShiftCounters"),
+                         "register 61:\n" + self.table("on", "off", "off", "on"))
+        self.assertEqual(read_bytes(state_file(61)), b"[RULES]\r\nShiftOrder=1\r\nShiftCounters=1\r\n")
+        self.assertEqual(run_json("--npp", "61", "rules"), {"register": 61, "rules": {
             "ShiftOrder": True, "ShiftLength": False, "ReceiptCheck": False, "ShiftCounters": True}})
-        self.assertEqual(self.ok("--npp", "31", "rules", "on"), "register 31:\n" + self.table(*["on"] * 4))
-        self.assertEqual(self.ok("--npp", "31", "rules", "off", "SHIFTLENGTH"),
-                         "register 31:\n" + self.table("on", "off", "on", "on"))
-        self.assertEqual(self.ok("--npp", "31", "rules", "off"), "register 31:\n" + self.table(*["off"] * 4))
+        self.assertEqual(self.ok("--npp", "61", "rules", "on"), "register 61:\n" + self.table(*["on"] * 4))
+        self.assertEqual(self.ok("--npp", "61", "rules", "off", "SHIFTLENGTH"),
+                         "register 61:\n" + self.table("on", "off", "on", "on"))
+        self.assertEqual(self.ok("--npp", "61", "rules", "off"), "register 61:\n" + self.table(*["off"] * 4))
 
     def test_a_shift_under_the_rules(self):
-        self.ok("--npp", "32", "rules", "on", "ShiftOrder", "ShiftLength", "ShiftCounters")
-        expect_one_line_failure(self, run("call", "ProcessCheck", "int:32"), 1,
+        self.ok("--npp", "62", "rules", "on", "ShiftOrder", "ShiftLength", "ShiftCounters")
+        expect_one_line_failure(self, run("call", "ProcessCheck", "int:62"), 1,
                                 "ProcessCheck returned false: Смена не открыта (GetLastError code 4)")
-        self.assertEqual(run_json("call", "OpenShift", "int:32")["params"][4]["value"], 1)
-        self.assertEqual(self.ok("--npp", "32", "shift-opened", "-25"),
-                         "register 32: the open shift opened at " + state(32)["ShiftOpened"] + "\n")
-        before = read_bytes(state_file(32))
-        expect_one_line_failure(self, run("call", "ProcessCheck", "int:32"), 1,
+        self.assertEqual(run_json("call", "OpenShift", "int:62")["params"][4]["value"], 1)
+        self.assertEqual(self.ok("--npp", "62", "shift-opened", "-25"),
+                         "register 62: the open shift opened at " + state(62)["ShiftOpened"] + "\n")
+        before = read_bytes(state_file(62))
+        expect_one_line_failure(self, run("call", "ProcessCheck", "int:62"), 1,
                                 "ProcessCheck returned false: Смена превысила 24 часа (GetLastError code 5)")
-        self.assertEqual(read_bytes(state_file(32)), before)
-        self.assertEqual(run_json("--npp", "32", "shift-opened", "2026-01-01T09:30:00"),
-                         {"register": 32, "shiftOpened": "2026-01-01T09:30:00"})
-        self.ok("--npp", "32", "shift-opened", "-1")
-        self.assertEqual(run_json("call", "ProcessCheck", "int:32")["params"][3]["value"], 2)
-        closed = run_json("call", "CloseShift", "int:32")["params"][2]["value"]
+        self.assertEqual(read_bytes(state_file(62)), before)
+        self.assertEqual(run_json("--npp", "62", "shift-opened", "2026-01-01T09:30:00"),
+                         {"register": 62, "shiftOpened": "2026-01-01T09:30:00"})
+        self.ok("--npp", "62", "shift-opened", "-1")
+        self.assertEqual(run_json("call", "ProcessCheck", "int:62")["params"][3]["value"], 2)
+        closed = run_json("call", "CloseShift", "int:62")["params"][2]["value"]
         self.assertIn('NumberOfChecks="1" NumberOfDocuments="3"', closed)
         # No shift open: nothing to date.
-        expect_one_line_failure(self, run("--npp", "32", "shift-opened", "-25"), 1,
-                                "register 32 has no open shift")
+        expect_one_line_failure(self, run("--npp", "62", "shift-opened", "-25"), 1,
+                                "register 62 has no open shift")
 
     def test_each_error_is_one_line_and_a_status(self):
-        os.makedirs(state_file(33))
+        os.makedirs(state_file(63))
         rules = "the rules are: ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters"
         time = "shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS"
         cases = [
@@ -595,7 +595,7 @@ class Rules(unittest.TestCase):
             (["shift-opened", "yesterday"], 2, time + ', not "yesterday"'),
             (["shift-opened", "2026-02-29T10:00:00"], 2, time),
             (["shift-opened", "-1.5"], 2, time),
-            (["--npp", "33", "rules", "on"], 1, "Unable to write to "),
+            (["--npp", "63", "rules", "on"], 1, "Unable to write to "),
         ]
         for args, expected_status, message in cases:
             with self.subTest(args=args):
