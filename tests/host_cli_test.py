@@ -94,10 +94,14 @@ def state(number):
     return dict(parser["MAIN"])
 
 
-def expect_one_line_failure(test, result, status, message):
+def expect_one_line_failure(test, result, status, message, json_output=False):
+    """Under --json the failure is also one JSON object on stdout, with the same message."""
     code, out, err = result
     test.assertEqual(code, status, err)
-    test.assertEqual(out, "")
+    if json_output:
+        test.assertEqual(json.loads(out)["error"], err.removeprefix("vestrel-host: ").rstrip("\n"))
+    else:
+        test.assertEqual(out, "")
     test.assertTrue(err.startswith("vestrel-host: ") and err.endswith("\n"), err)
     test.assertEqual(err.count("\n"), 1, err)
     if isinstance(message, re.Pattern):
@@ -183,7 +187,8 @@ class Call(unittest.TestCase):
     def test_setting_named_in_8_or_16_bit_text(self):
         cases = [
             (["--npp", "7", "call", "GetParameter", "str:NPP"], {"kind": "int", "value": 7}),
-            (["call", "--npp", "-3", "GetParameter", "wstr:NPP"], {"kind": "int", "value": -3}),
+            (["call", "--npp=2147483647", "GetParameter", "wstr:NPP"],
+             {"kind": "int", "value": 2147483647}),
             # Letter case counts: the return value stays as the host passed it.
             (["--npp", "7", "call", "GetParameter", "str:npp"], {"kind": "empty", "value": None}),
             # Every run sets the settings page's default register unless told.
@@ -290,12 +295,12 @@ class Failures(unittest.TestCase):
              "ProcessCheck has no parameter Check; it has DeviceID, Electronically, CheckPackage,"),
             (["call", "ProcessCheck", "int:1", "DeviceID=int:2"], 2, "parameter 0 given twice"),
             (["--lib", faulty, "call", "Refuse", "X=int:1"], 2, "Refuse has no parameter names"),
-            (["call"], 2, "call needs a method name"),
+            (["call"], 2, "call needs METHOD"),
             ([], 2, "no command"),
             (["frobnicate"], 2, 'unknown command "frobnicate"'),
             (["methods", "GetVersion"], 2, "methods takes no operands"),
             (["--verbose", "methods"], 2, "unknown option --verbose"),
-            (["--npp", "one", "demo"], 2, '--npp needs a 32-bit integer, not "one"'),
+            (["--npp", "one", "demo"], 2, '--npp needs a whole number from 0 to 2147483647, not "one"'),
             (["methods", "--lib"], 2, "--lib needs a value"),
             (["--lib", "", "methods"], 2, "--lib needs a path"),
         ]
@@ -304,7 +309,7 @@ class Failures(unittest.TestCase):
         for args, expected_status, message, *env in cases:
             with self.subTest(args=args, env=env):
                 expect_one_line_failure(self, run(*args, **(env[0] if env else {})),
-                                        expected_status, message)
+                                        expected_status, message, "--json" in args)
 
     def test_help(self):
         status, out, err = run("--help")
@@ -516,12 +521,12 @@ class Faults(unittest.TestCase):
             (["fault", "ProcessCheck", ""], 2, "the text of a fault cannot be empty"),
             (["fault", "ProcessCheck", "two\nlines"], 2, "the text of a fault must be one line"),
             (["fault", "ProcessCheck", "5;x"], 2, '"5;x" would read as a count and a text'),
-            (["fault", "ProcessCheck", "x", "--times", "0"], 2, "--times needs a positive"),
+            (["fault", "ProcessCheck", "x", "--times", "0"], 2, "--times needs a whole number from 1 to"),
             (["fault", "ProcessCheck", "x", "--times"], 2, "--times needs a value"),
             (["fault", "--clear", "--times", "2"], 2, "--clear takes no --times"),
             (["fault", "--clear", "Open", "Close"], 2, "fault --clear takes at most a method"),
             (["faults", "Open"], 2, "faults takes no operands"),
-            (["call", "GetVersion", "--times", "1"], 2, "--times belongs to the fault command"),
+            (["call", "GetVersion", "--times", "1"], 2, "--times is not an option of call"),
             (["--npp", "14", "fault", "Open", "x"], 1, "Unable to write to "),
         ]
         if WINDOWS:
@@ -590,7 +595,7 @@ class Rules(unittest.TestCase):
         cases = [
             (["rules", "on", "ShiftOrder", "Nope"], 2, '"Nope" is not a rule; ' + rules),
             (["rules", "maybe"], 2, 'rules takes on or off and the rules to switch, not "maybe"'),
-            (["shift-opened"], 2, "shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS"),
+            (["shift-opened"], 2, "shift-opened needs TIME|-HOURS"),
             (["shift-opened", "-1", "-2"], 2, 'shift-opened takes at most 1 operand(s), got "-2"'),
             (["shift-opened", "yesterday"], 2, time + ', not "yesterday"'),
             (["shift-opened", "2026-02-29T10:00:00"], 2, time),

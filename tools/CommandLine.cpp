@@ -1,158 +1,284 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <string_view>
 
-#include "Argument.h"
 #include "HostError.h"
-
-const char kUsage[] =
-    "Usage: vestrel-host [OPTION...] COMMAND\n"
-    "Runs the Vestrel add-in through a host of its own, as the platform does.\n"
-    "\n"
-    "Commands:\n"
-    "  demo                  a working day of a register: shift, receipts, status\n"
-    "  methods               the driver's methods: number, names, parameters, return value\n"
-    "  call METHOD [ARG...]  one call, by English or Russian name in any letter case\n"
-    "  journal               the register's archive: a row per document (--json: as stored)\n"
-    "  journal --clear       empties the register's archive; its counters stay\n"
-    "  tape                  the archive as the register prints it (--html FILE: as a page)\n"
-    "  check                 every finding of the archive; exit status 1 when there is one\n"
-    "  fault METHOD TEXT [--times K]\n"
-    "                        makes METHOD fail with TEXT on the register: the next K\n"
-    "                        calls, or every call until cleared\n"
-    "  fault --clear [METHOD]\n"
-    "                        removes the fault on METHOD, or every fault\n"
-    "  faults                the faults armed on the register\n"
-    "  rules                 the rules the register keeps: ShiftOrder, ShiftLength,\n"
-    "                        ReceiptCheck, ShiftCounters, each on or off\n"
-    "  rules on|off [RULE...]\n"
-    "                        switches the rules named, or all of them\n"
-    "  shift-opened TIME|-HOURS\n"
-    "                        dates the open shift's opening to TIME\n"
-    "                        (YYYY-MM-DDTHH:MM:SS, local) or HOURS ago\n"
-    "\n"
-    "demo and call first set the register (SetParameter NPP, then Open) and pass\n"
-    "the DeviceID that Open hands out as the calls' DeviceID. journal, tape, check,\n"
-    "fault, faults, rules and shift-opened read or change the register's files\n"
-    "without the library.\n"
-    "\n"
-    "Arguments of call, in position order or by parameter name as methods lists\n"
-    "them (CheckPackage=wstr:...); the parameters left out are empty:\n"
-    "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
-    "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n"
-    "\n"
-    "Options:\n"
-    "  --lib PATH  the add-in library, from the current folder (default: the one\n"
-    "              beside this program)\n"
-    "  --npp N     the register to work on (default 1)\n"
-    "  --json      JSON output, for scripts\n"
-    "  --version   the versions of this program and of the add-in it loads\n"
-    "  --html FILE tape: write the tape to FILE as an HTML page\n"
-    "  --help      this text\n"
-    "\n"
-    "Exit status: 0 done, 1 the library or a call failed, 2 a bad command line.\n";
 
 namespace {
 
-// What each command takes after its name.
-struct CommandShape {
-    std::string_view name;
-    size_t fewestOperands;
-    size_t mostOperands;
-    const char* firstOperand;  // named when missing
-};
+const OptionSpec* LongOption(std::string_view name) {
+    for (size_t i = 0; i < kOptionCount; ++i)
+        if (kOptions[i].name == name) return &kOptions[i];
+    return nullptr;
+}
 
-const CommandShape kCommands[] = {
-    {"demo", 0, 0, nullptr},
-    {"methods", 0, 0, nullptr},
-    {"call", 1, SIZE_MAX, "a method name"},
-    {"journal", 0, 0, nullptr},
-    {"tape", 0, 0, nullptr},
-    {"check", 0, 0, nullptr},
-    {"fault", 0, 2, nullptr},
-    {"faults", 0, 0, nullptr},
-    {"rules", 0, SIZE_MAX, nullptr},
-    {"shift-opened", 1, 1, "a time YYYY-MM-DDTHH:MM:SS or -HOURS"},
-};
+const OptionSpec* ShortOption(char letter) {
+    for (size_t i = 0; i < kOptionCount; ++i)
+        if (kOptions[i].letter == letter) return &kOptions[i];
+    return nullptr;
+}
 
-void CheckOperands(const HostOptions& options) {
-    for (const CommandShape& shape : kCommands) {
-        if (shape.name != options.command) continue;
-        if (options.operands.size() < shape.fewestOperands)
-            throw UsageError(options.command + " needs " + shape.firstOperand);
-        if (options.operands.size() > shape.mostOperands) {
-            std::string most = shape.mostOperands == 0
-                                   ? "no operands"
-                                   : "at most " + std::to_string(shape.mostOperands) + " operand(s)";
-            throw UsageError(options.command + " takes " + most + ", got \"" +
-                             options.operands[shape.mostOperands] + "\"");
-        }
-        return;
+// An option of every command, or of the listed ones, where "-" stands for the
+// program run without a command (--version).
+bool BelongsTo(const OptionSpec& option, std::string_view command) {
+    if (option.commands.empty()) return true;
+    std::string_view wanted = command.empty() ? "-" : command;
+    for (size_t start = 0; start < option.commands.size();) {
+        size_t end = option.commands.find(' ', start);
+        if (end == std::string_view::npos) end = option.commands.size();
+        if (option.commands.substr(start, end - start) == wanted) return true;
+        start = end + 1;
     }
-    throw UsageError("unknown command \"" + options.command + "\"; try --help");
+    return false;
 }
 
-const std::string& ValueOf(const std::vector<std::string>& args, size_t& i) {
-    if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-    return args[++i];
+// How the option was typed, for the messages.
+std::string Spelled(const OptionSpec& option, bool asLetter) {
+    return asLetter ? std::string("-") + option.letter : std::string(option.name);
 }
+
+void CheckOperands(const CommandSpec& command, const std::vector<std::string>& operands) {
+    std::string name(command.name);
+    if (operands.size() < command.fewestOperands) {
+        // The first operand as the usage names it.
+        std::string_view wanted = command.usage.substr(name.size() + 1);
+        throw UsageError(name + " needs " + std::string(wanted.substr(0, wanted.find(' '))) +
+                         "; try vestrel-host " + name + " --help");
+    }
+    if (operands.size() > command.mostOperands) {
+        std::string most = command.mostOperands == 0
+                               ? "no operands"
+                               : "at most " + std::to_string(command.mostOperands) + " operand(s)";
+        throw UsageError(name + " takes " + most + ", got \"" + operands[command.mostOperands] +
+                         "\"");
+    }
+}
+
+// An option as given, with the value it was given and how it was spelled.
+struct GivenOption {
+    const OptionSpec* spec;
+    std::string value;
+    bool asLetter;
+};
 
 }  // namespace
 
-HostOptions ParseCommandLine(const std::vector<std::string>& args) {
-    HostOptions options;
+bool ParseWholeNumber(std::string_view text, int32_t lowest, int32_t& value) {
+    if (text.empty() || text.size() > 10) return false;
+    int64_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+    }
+    if (number < lowest || number > INT32_MAX) return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+const CommandSpec* FindCommand(std::string_view name) {
+    for (size_t i = 0; i < kCommandCount; ++i)
+        if (kCommands[i].name == name) return &kCommands[i];
+    return nullptr;
+}
+
+void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options) {
+    std::vector<GivenOption> given;
     std::vector<std::string> positional;
+    bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--lib") {
-            options.library = ValueOf(args, i);
-            if (options.library.empty()) throw UsageError("--lib needs a path");
-        } else if (arg == "--html") {
-            options.htmlFile = ValueOf(args, i);
-            if (options.htmlFile.empty()) throw UsageError("--html needs a file");
-        } else if (arg == "--npp") {
-            int32_t npp = 0;
-            if (!ParseInt32(ValueOf(args, i), npp))
-                throw UsageError("--npp needs a 32-bit integer, not \"" + args[i] + "\"");
-            options.npp = npp;
-        } else if (arg == "--times") {
-            int32_t times = 0;
-            if (!ParseInt32(ValueOf(args, i), times) || times < 1)
-                throw UsageError("--times needs a positive 32-bit integer, not \"" + args[i] + "\"");
-            options.times = times;
-        } else if (arg == "--clear") {
-            options.clear = true;
-        } else if (arg.starts_with("--")) {
-            throw UsageError("unknown option " + arg);
-        } else {
+        // A negative number is an operand: shift-opened -25.
+        bool negative = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+        if (optionsEnded || arg == "-" || !arg.starts_with("-") || negative) {
             positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg.starts_with("--")) {
+            size_t equals = arg.find('=');
+            const OptionSpec* spec = LongOption(std::string_view(arg).substr(0, equals));
+            if (!spec) throw UsageError("unknown option " + arg.substr(0, equals) + "; try --help");
+            GivenOption option{spec, {}, false};
+            if (spec->value.empty()) {
+                if (equals != std::string::npos) throw UsageError(arg.substr(0, equals) + " takes no value");
+            } else if (equals != std::string::npos) {
+                option.value = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                option.value = args[++i];
+            } else {
+                throw UsageError(arg + " needs a value (" + std::string(spec->value) + ")");
+            }
+            spec->set(options, option.value);
+            given.push_back(option);
+            continue;
+        }
+        // Letters: flags may go together (-jh); one that takes a value takes the
+        // rest of the word (-n5) or the next word (-n 5).
+        for (size_t at = 1; at < arg.size(); ++at) {
+            const OptionSpec* spec = ShortOption(arg[at]);
+            if (!spec) throw UsageError(std::string("unknown option -") + arg[at] + "; try --help");
+            GivenOption option{spec, {}, true};
+            if (!spec->value.empty()) {
+                if (at + 1 < arg.size()) {
+                    option.value = arg.substr(at + 1);
+                } else if (i + 1 < args.size()) {
+                    option.value = args[++i];
+                } else {
+                    throw UsageError(Spelled(*spec, true) + " needs a value (" +
+                                     std::string(spec->value) + ")");
+                }
+                spec->set(options, option.value);
+                given.push_back(option);
+                break;
+            }
+            spec->set(options, option.value);
+            given.push_back(option);
         }
     }
-    if (options.help || options.version) return options;
-    if (positional.empty()) throw UsageError("no command; try --help");
 
-    options.command = positional.front();
-    options.operands.assign(positional.begin() + 1, positional.end());
-    CheckOperands(options);
-    if ((options.times || options.clear) && options.command != "fault" &&
-        !(options.clear && options.command == "journal"))
-        throw UsageError(std::string(options.times ? "--times" : "--clear") +
-                         " belongs to the fault command");
-    if (options.command == "fault") {
-        if (options.clear && options.times) throw UsageError("--clear takes no --times");
-        if (options.clear && options.operands.size() > 1)
-            throw UsageError("fault --clear takes at most a method name");
-        if (!options.clear && options.operands.size() != 2)
-            throw UsageError("fault needs a method name and a text");
+    // `help COMMAND` is `COMMAND --help`.
+    if (!positional.empty() && positional.front() == "help") {
+        positional.erase(positional.begin());
+        options.help = true;
+        if (positional.size() > 1) throw UsageError("help takes at most a command");
     }
-    if (!options.htmlFile.empty() && options.command != "tape")
-        throw UsageError("--html is an option of tape");
-    return options;
+    if (!positional.empty()) {
+        options.command = positional.front();
+        options.operands.assign(positional.begin() + 1, positional.end());
+    }
+    const CommandSpec* command = options.command.empty() ? nullptr : FindCommand(options.command);
+    if (!options.command.empty() && !command)
+        throw UsageError("unknown command \"" + options.command + "\"; try --help");
+    if (options.help) return;
+    if (!options.version && !command) throw UsageError("no command; try --help");
+    for (const GivenOption& option : given)
+        if (!BelongsTo(*option.spec, options.command))
+            throw UsageError(Spelled(*option.spec, option.asLetter) +
+                             (command ? " is not an option of " + options.command
+                                      : " goes with a command"));
+    if (options.version) return;
+    if (options.json && !command->json)
+        throw UsageError(options.command + " has no JSON output; leave out --json");
+    CheckOperands(*command, options.operands);
+    if (command->check) command->check(options);
+}
+
+namespace {
+
+std::string OptionLabel(const OptionSpec& option) {
+    std::string label = option.letter ? std::string("-") + option.letter + ", " : "    ";
+    label += option.name;
+    if (!option.value.empty()) label += " " + std::string(option.value);
+    return label;
+}
+
+// Rows of two columns, the second starting after the widest first one; a
+// first column wider than kWidest has its text on the lines below.
+std::string Columns(const std::vector<std::pair<std::string, std::string_view>>& rows) {
+    constexpr size_t kWidest = 24;
+    size_t width = 0;
+    for (const auto& row : rows)
+        if (row.first.size() <= kWidest) width = std::max(width, row.first.size());
+    const std::string indent(width + 4, ' ');
+    std::string out;
+    for (const auto& [label, text] : rows) {
+        std::string lead = label.size() > width
+                               ? "  " + label + "\n" + indent
+                               : "  " + label + std::string(width - label.size() + 2, ' ');
+        // A text of several lines goes on under its first.
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            out += (start == 0 ? lead : indent) + std::string(text.substr(start, end - start)) + "\n";
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
+// The summary as a sentence.
+std::string Sentence(std::string_view summary) {
+    std::string out(summary);
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out + ".";
+}
+
+std::string OptionsOf(std::string_view command) {
+    std::vector<std::pair<std::string, std::string_view>> rows;
+    for (size_t i = 0; i < kOptionCount; ++i) {
+        const OptionSpec& option = kOptions[i];
+        if (command.empty() || BelongsTo(option, command)) rows.emplace_back(OptionLabel(option), option.help);
+    }
+    return Columns(rows);
+}
+
+const char kExitStatus[] =
+    "Exit status: 0 done, 1 the library, a call or a file failed (check: a finding),\n"
+    "2 a bad command line.\n";
+
+#if defined(_WIN32)
+const char kEnvironmentAndFiles[] =
+    "ENVIRONMENT\n"
+    "  APPDATA        the folder the registers' files are in, under 1C\\1cv8\\Vestrel;\n"
+    "                 it must exist and be a full path\n"
+    "\n"
+    "FILES\n"
+    "  %APPDATA%\\1C\\1cv8\\Vestrel\\Vestrel_<n>.txt      register <n>'s state:\n"
+    "                                                 settings, counters, faults\n"
+    "  %APPDATA%\\1C\\1cv8\\Vestrel\\Vestrel_<n>.journal  register <n>'s archive of documents\n"
+    "  Vestrel64.dll, Vestrel32.dll                   the add-in, beside this program\n";
+#else
+const char kEnvironmentAndFiles[] =
+    "ENVIRONMENT\n"
+    "  APPDATA        when set to a full path, the folder the registers' files are\n"
+    "                 in, under 1C/1cv8/Vestrel; it must exist\n"
+    "  XDG_DATA_HOME  the same when APPDATA is not set; made when missing\n"
+    "  HOME           $HOME/.local/share when neither is set\n"
+    "\n"
+    "FILES\n"
+    "  $XDG_DATA_HOME/1C/1cv8/Vestrel/Vestrel_<n>.txt      register <n>'s state:\n"
+    "                                                      settings, counters, faults\n"
+    "  $XDG_DATA_HOME/1C/1cv8/Vestrel/Vestrel_<n>.journal  register <n>'s archive of\n"
+    "                                                      documents\n"
+    "  libVestrel64.so                                     the add-in, beside this program\n";
+#endif
+
+}  // namespace
+
+std::string HelpText() {
+    std::vector<std::pair<std::string, std::string_view>> commands;
+    for (size_t i = 0; i < kCommandCount; ++i)
+        commands.emplace_back(std::string(kCommands[i].usage), kCommands[i].summary);
+    commands.emplace_back("help [COMMAND]", "this text, or the usage of a command");
+    return "Usage: vestrel-host [OPTION...] COMMAND [ARG...]\n"
+           "Runs the Vestrel add-in through a host of its own, as the platform does.\n"
+           "Options go before or after the command.\n"
+           "\nCommands:\n" +
+           Columns(commands) + "\nOptions:\n" + OptionsOf({}) +
+           "\nvestrel-host COMMAND --help (or vestrel-host help COMMAND) tells the\n"
+           "arguments, options and examples of one command.\n\n" +
+           kExitStatus + "\n" + kEnvironmentAndFiles;
+}
+
+std::string CommandHelpText(const CommandSpec& command) {
+    std::string out = "Usage: vestrel-host [OPTION...] " + std::string(command.usage) + "\n" +
+                      Sentence(command.summary) + "\n";
+    if (!command.details.empty()) out += "\n" + std::string(command.details);
+    out += "\nOptions:\n" + OptionsOf(command.name);
+    if (!command.json) out += "  (no --json: " + std::string(command.name) + " has no JSON output)\n";
+    if (!command.examples.empty()) {
+        out += "\nExamples:\n";
+        std::string_view examples = command.examples;
+        for (size_t start = 0; start < examples.size();) {
+            size_t end = examples.find('\n', start);
+            if (end == std::string_view::npos) end = examples.size();
+            out += "  vestrel-host " + std::string(examples.substr(start, end - start)) + "\n";
+            start = end + 1;
+        }
+    }
+    return out + "\n" + kExitStatus;
 }

@@ -86,16 +86,14 @@ MethodInfo DriverSession::Find(std::string_view name) {
 
 CallRecord DriverSession::Call(const MethodInfo& method, const std::vector<Argument>& args) {
     if (std::optional<CallRecord> record = TryCall(method, args)) return *record;
-    throw HostError(method.name + " returned false" + LastErrorReason());
-}
-
-std::string DriverSession::LastErrorReason() {
     std::optional<MethodInfo> getLastError = Lookup("GetLastError");
-    if (!getLastError) return "; the library has no GetLastError";
+    if (!getLastError) throw HostError(method.name + " returned false; the library has no GetLastError");
     std::optional<CallRecord> answer = TryCall(*getLastError, {});
-    if (!answer) return "; GetLastError returned false too";
-    std::string text = answer->params.empty() ? std::string() : answer->params[0].text;
-    return ": " + text + " (GetLastError code " + answer->result.text + ")";
+    if (!answer) throw HostError(method.name + " returned false; GetLastError returned false too");
+    LastError last{answer->result.text, answer->params.empty() ? std::string() : answer->params[0].text};
+    throw HostError(method.name + " returned false: " + last.text + " (GetLastError code " +
+                        last.code + ")",
+                    last);
 }
 
 std::optional<CallRecord> DriverSession::TryCall(const MethodInfo& method,

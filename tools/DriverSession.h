@@ -57,7 +57,6 @@ public:
 private:
     MethodInfo Describe(v8long number);
     std::optional<CallRecord> TryCall(const MethodInfo& method, const std::vector<Argument>& args);
-    std::string LastErrorReason();
     std::string TakeText(const WCHAR_T* text);
     void EndObject();
 

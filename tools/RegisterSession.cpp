@@ -30,7 +30,8 @@ void RegisterSession::Connect(int32_t npp) {
         Call({Needed("SetParameter"), {AnsiText{"NPP"}, npp}});
         Call({Needed("Open"), {}});
     } catch (const HostError& error) {
-        throw HostError("cannot open register " + std::to_string(npp) + ": " + error.what());
+        throw HostError("cannot open register " + std::to_string(npp) + ": " + error.what(),
+                        error.lastError);
     }
 }
 
@@ -41,6 +42,7 @@ CallRecord RegisterSession::Call(const PlannedCall& call) {
     if (deviceId_ && !args.empty() && !call.args[0] && TakesDeviceId(call.method))
         args[0] = *deviceId_;
     CallRecord record = driver_.Call(call.method, args);
+    if (onCall_) onCall_(record);
     if (call.method.name == "Open" && !record.written.empty() && record.written[0])
         deviceId_ = Utf8ToUtf16(record.params[0].text);
     return record;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ public:
     // A call of the tool's own: a method the library lacks is a HostError.
     CallRecord CallOwn(std::string_view method, const std::vector<std::string>& typedArgs);
 
+    // Told of every call that succeeds, as it returns.
+    void OnCall(std::function<void(const CallRecord&)> onCall) { onCall_ = std::move(onCall); }
+
     std::vector<MethodInfo> Methods() { return driver_.Methods(); }
     void Finish() { driver_.Finish(); }
 
@@ -40,4 +44,5 @@ private:
 
     DriverSession driver_;
     std::optional<std::u16string> deviceId_;
+    std::function<void(const CallRecord&)> onCall_;
 };

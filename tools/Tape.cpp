@@ -1,21 +1,31 @@
 #include "Tape.h"
 
 #include "Decimal.h"
-#include "Utf8.h"
+#include "DisplayWidth.h"
 
 namespace {
 
 std::string Spaces(size_t count) { return std::string(count, ' '); }
 
+// Where a line of `text` at most `columns` wide ends: after its last space
+// that fits, else after the last whole character that fits (at least one).
+size_t LineEnd(std::string_view text, size_t columns) {
+    size_t at = 0, width = 0, afterSpace = 0;
+    while (at < text.size()) {
+        ShownCharacter shown = NextShownCharacter(text, at);
+        if (width + shown.width > columns && at > 0) break;
+        if (text[at] == ' ' && shown.end == at + 1 && at > 0) afterSpace = shown.end;
+        width += shown.width;
+        at = shown.end;
+    }
+    return at < text.size() && afterSpace ? afterSpace : at;
+}
+
 // Lines of at most the tape's width, broken at spaces where there are any.
 void Wrap(std::string_view text, std::vector<std::string>& lines, size_t indent = 0) {
     size_t width = kTapeWidth - indent;
     do {
-        std::string_view piece = Utf8Prefix(text, width);
-        if (piece.size() < text.size()) {
-            size_t space = piece.rfind(' ');
-            if (space != std::string_view::npos && space > 0) piece = piece.substr(0, space + 1);
-        }
+        std::string_view piece = text.substr(0, LineEnd(text, width));
         std::string_view shown = piece;
         while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
         lines.push_back(Spaces(indent) + std::string(shown));
@@ -24,7 +34,7 @@ void Wrap(std::string_view text, std::vector<std::string>& lines, size_t indent 
 }
 
 void Centered(const std::string& text, std::vector<std::string>& lines) {
-    size_t length = Utf8Length(text);
+    size_t length = DisplayWidth(text);
     if (length >= kTapeWidth) return Wrap(text, lines);
     lines.push_back(Spaces((kTapeWidth - length) / 2) + text);
 }
@@ -33,7 +43,7 @@ void Centered(const std::string& text, std::vector<std::string>& lines) {
 void Columns(const std::string& left, const std::string& right, std::vector<std::string>& lines,
              size_t indent = 0) {
     if (right.empty()) return Wrap(left, lines, indent);
-    size_t leftLength = indent + Utf8Length(left), rightLength = Utf8Length(right);
+    size_t leftLength = indent + DisplayWidth(left), rightLength = DisplayWidth(right);
     if (leftLength + 1 + rightLength <= kTapeWidth) {
         lines.push_back(Spaces(indent) + left + Spaces(kTapeWidth - leftLength - rightLength) +
                         right);
@@ -153,7 +163,7 @@ void TallyLine(const std::string& label, const Tally& tally, std::vector<std::st
     std::string count = std::to_string(tally.count);
     std::string amount = FormatMoney(tally.total);
     size_t countColumn = 30;
-    size_t labelLength = Utf8Length(label);
+    size_t labelLength = DisplayWidth(label);
     if (labelLength + 1 + count.size() > countColumn) return Columns(label, count + "  " + amount, lines);
     std::string left = label + Spaces(countColumn - labelLength - count.size()) + count;
     Columns(left, amount, lines);

@@ -1,0 +1,142 @@
+// The commands and options of vestrel-host, with their help texts: a row each.
+#include "ArchiveCommands.h"
+#include "CommandLine.h"
+#include "FaultCommands.h"
+#include "HostError.h"
+#include "LibraryCommands.h"
+#include "RuleCommands.h"
+
+namespace {
+
+void CheckFault(const HostOptions& options) {
+    if (options.clear && options.times) throw UsageError("--clear takes no --times");
+    if (options.clear && options.operands.size() > 1)
+        throw UsageError("fault --clear takes at most a method name");
+    if (!options.clear && options.operands.size() != 2)
+        throw UsageError("fault needs a method name and a text; try vestrel-host fault --help");
+}
+
+void RunArchive(CommandRun& run) { run.status = RunArchiveCommand(run.options, run.out); }
+
+void RunFaults(CommandRun& run) { run.out = RunFaultCommand(run.options); }
+
+void RunRules(CommandRun& run) { run.out = RunRuleCommand(run.options); }
+
+void SetNumber(int32_t& field, std::string_view option, int32_t lowest, const std::string& value) {
+    if (!ParseWholeNumber(value, lowest, field))
+        throw UsageError(std::string(option) + " needs a whole number from " +
+                         std::to_string(lowest) + " to 2147483647, not \"" + value + "\"");
+}
+
+}  // namespace
+
+const CommandSpec kCommands[] = {
+    {"demo", "demo", "a working day of a register: shift, receipts, status",
+     "Sets the register (SetParameter NPP, then Open), then makes the calls the\n"
+     "connected-equipment subsystem makes through a day: OpenShift, three receipts,\n"
+     "a correction receipt, a cash deposit, GetCurrentStatus, CloseShift and Close.\n"
+     "Each call's table follows the last; each run numbers on from the register's\n"
+     "state. With --json: an array of the calls; when one fails, an object with the\n"
+     "error, GetLastError's code and text and the calls done before it.\n",
+     "demo\n--npp 2 demo\n--json demo",
+     0, 0, true, RunDemo, nullptr},
+    {"methods", "methods", "the driver's methods: number, names, parameters, return value",
+     "Lists every method of the add-in by number, English and Russian name, with\n"
+     "its parameters by the interface's names, each in (the subsystem passes it) or\n"
+     "out (the driver hands it back). Opens no register.\n",
+     "methods\n--json methods",
+     0, 0, true, RunMethods, nullptr},
+    {"call", "call METHOD [ARG...]", "one call, by English or Russian name in any letter case",
+     "Sets the register (SetParameter NPP, then Open), then calls METHOD with the\n"
+     "DeviceID that Open handed out in position 0, unless given. Shows the return\n"
+     "value and the positions given or written.\n"
+     "\n"
+     "Arguments, in position order or by parameter name as methods lists them\n"
+     "(CheckPackage=wstr:...); the parameters left out are empty:\n"
+     "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
+     "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n",
+     "call GetDescription\n"
+     "--npp 3 call ProcessCheck \"CheckPackage=str:<CheckPackage/>\"\n"
+     "call ПолучитьОписание --json",
+     1, SIZE_MAX, true, RunCall, nullptr},
+    {"journal", "journal [--clear]", "the register's archive: a row per document",
+     "Reads the register's archive, Vestrel_<n>.journal, without the library: a row\n"
+     "per document; with --json the records as stored, one array. --clear empties\n"
+     "the archive under the register's lock; its counters stay.\n",
+     "journal\n--json journal\njournal --clear",
+     0, 0, true, RunArchive, nullptr},
+    {"tape", "tape [--html FILE]", "the archive as the register prints it",
+     "The register's archive as the register prints it, document after document;\n"
+     "--html FILE writes it to FILE as an HTML page instead.\n",
+     "tape\n--npp 2 tape\ntape --html tape.html",
+     0, 0, false, RunArchive, nullptr},
+    {"check", "check", "every finding of the archive; exit status 1 when there is one",
+     "Checks every document of the register's archive and prints each finding;\n"
+     "the exit status is 1 when there is one.\n",
+     "check",
+     0, 0, false, RunArchive, nullptr},
+    {"fault", "fault METHOD TEXT [--times K] | fault --clear [METHOD]",
+     "makes METHOD fail with TEXT on the register, or removes faults",
+     "Arms a fault in the register's state file: METHOD (by English or Russian\n"
+     "name) then fails with TEXT, the next K calls or every call until cleared;\n"
+     "GetLastError then gives TEXT. --clear removes the fault on METHOD, or every\n"
+     "fault. No library is loaded.\n",
+     "fault ProcessCheck \"Нет бумаги\" --times 1\n"
+     "fault --clear OpenShift\n"
+     "fault --clear",
+     0, 2, false, RunFaults, CheckFault},
+    {"faults", "faults", "the faults armed on the register",
+     "Lists the faults armed on the register: the method, how many calls are left\n"
+     "to fail (every: until cleared) and the text.\n",
+     "faults\n--npp 2 faults",
+     0, 0, false, RunFaults, nullptr},
+    {"rules", "rules [on|off [RULE...]]", "the rules the register keeps, or switches them",
+     "Shows each rule of the register, on or off, or switches the rules named (in\n"
+     "any letter case), or all of them when none is named. The rules, kept in the\n"
+     "state file's section RULES:\n"
+     "  ShiftOrder     no second shift (code 3), nothing on a closed one (code 4)\n"
+     "  ShiftLength    no receipt or cash on a shift over 24 hours old (code 5)\n"
+     "  ReceiptCheck   no receipt with a finding of check (code 6)\n"
+     "  ShiftCounters  CloseShift tells the shift's receipts and documents\n"
+     "No library is loaded.\n",
+     "rules\nrules on\nrules on ShiftOrder ShiftCounters\nrules off ShiftLength",
+     0, SIZE_MAX, true, RunRules, nullptr},
+    {"shift-opened", "shift-opened TIME|-HOURS", "dates the open shift's opening back",
+     "Sets when the register's open shift was opened: TIME in local time\n"
+     "(YYYY-MM-DDTHH:MM:SS) or HOURS ago, so that ShiftLength's 24 hours can be\n"
+     "tried at once. No library is loaded.\n",
+     "shift-opened -25\nshift-opened 2026-12-20T09:00:00",
+     1, 1, true, RunRules, nullptr},
+};
+const size_t kCommandCount = std::size(kCommands);
+
+const OptionSpec kOptions[] = {
+    {"--npp", 'n', "N", "", "the register to work on, 0 to 2147483647 (default 1)",
+     [](HostOptions& o, const std::string& v) { SetNumber(o.npp, "--npp", 0, v); }},
+    {"--json", 'j', "", "", "JSON output, for scripts",
+     [](HostOptions& o, const std::string&) { o.json = true; }},
+    {"--lib", 0, "PATH", "demo methods call -",
+     "the add-in library, from the current folder\n(default: the one beside this program)",
+     [](HostOptions& o, const std::string& v) {
+         if (v.empty()) throw UsageError("--lib needs a path");
+         o.library = v;
+     }},
+    {"--html", 0, "FILE", "tape", "tape: write the tape to FILE as an HTML page",
+     [](HostOptions& o, const std::string& v) {
+         if (v.empty()) throw UsageError("--html needs a file");
+         o.htmlFile = v;
+     }},
+    {"--times", 0, "K", "fault", "fault: the fault fails the next K calls only",
+     [](HostOptions& o, const std::string& v) {
+         int32_t times = 0;
+         SetNumber(times, "--times", 1, v);
+         o.times = times;
+     }},
+    {"--clear", 0, "", "fault journal", "fault: remove faults; journal: empty the archive",
+     [](HostOptions& o, const std::string&) { o.clear = true; }},
+    {"--version", 'V', "", "-", "the versions of this program and of the add-in it loads",
+     [](HostOptions& o, const std::string&) { o.version = true; }},
+    {"--help", 'h', "", "", "the usage of the program, or of the command given",
+     [](HostOptions& o, const std::string&) { o.help = true; }},
+};
+const size_t kOptionCount = std::size(kOptions);

@@ -1,0 +1,11 @@
+// The commands that load the add-in: methods, call, demo, and --version.
+#pragma once
+
+#include "CommandLine.h"
+
+// Each throws HostError when the library cannot be used or a call fails, with
+// the calls done until then in run.steps under --json.
+void RunMethods(CommandRun& run);
+void RunCall(CommandRun& run);
+void RunDemo(CommandRun& run);
+void RunVersion(CommandRun& run);
