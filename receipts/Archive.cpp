@@ -1,13 +1,18 @@
 #include "Archive.h"
 
-#include "Decimal.h"
-#include "Findings.h"
 #include "Xml.h"
 
 namespace {
 
 std::string TextOf(const JsonValue* value) {
     return value && value->kind == JsonValue::Kind::String ? value->text : "";
+}
+
+// A string's text or a number as written.
+std::string Written(const JsonValue* value) {
+    if (!value || (value->kind != JsonValue::Kind::String && value->kind != JsonValue::Kind::Number))
+        return "";
+    return value->text;
 }
 
 std::optional<int64_t> IntegerOf(const JsonValue* value) {
@@ -26,6 +31,58 @@ std::string CashierIn(const XmlElement& element) {
     return "";
 }
 
+void ReadCash(ArchiveRecord& record) {
+    const JsonValue* amount = record.input.Member("Amount");
+    record.amount = ReadFigure(Written(amount), kMoneyScale);
+    record.amount.present = amount && amount->kind != JsonValue::Kind::Null;
+    if (!record.amount.value)
+        record.findings.push_back(CashAmountFinding(record.amount));
+    else if (*record.amount.value == 0)
+        record.findings.push_back(CashZeroFinding(record.amount.text));
+}
+
+void Count(Tally& tally, int64_t amount) {
+    ++tally.count;
+    tally.total = SaturatingAdd(tally.total, amount);
+}
+
+void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
+    summary.findings += static_cast<int64_t>(record.findings.size());
+    if (record.kind == "cash" && record.amount.value) {
+        int64_t amount = *record.amount.value;
+        if (amount >= 0) Count(summary.cashIn, amount);
+        else Count(summary.cashOut, amount == INT64_MIN ? INT64_MAX : -amount);
+        summary.drawer = SaturatingAdd(summary.drawer, amount);
+        return;
+    }
+    if (!record.IsReceipt() || !record.receipt->wellFormed) return;
+    const Receipt& receipt = *record.receipt;
+    size_t operation = static_cast<size_t>(receipt.operation);
+    Count((record.kind == "correction" ? summary.corrections : summary.receipts)[operation],
+          receipt.total);
+    int direction = Direction(receipt.operation);
+    if (direction == 0) return;
+    summary.net = SaturatingAdd(summary.net, direction > 0 ? receipt.total : -receipt.total);
+    auto& byKind = direction > 0 ? summary.paidIn : summary.paidOut;
+    for (const Payment& payment : receipt.payments) {
+        int64_t amount = payment.amount.value.value_or(0);
+        if (payment.kind == kCash) {
+            amount = SaturatingAdd(amount, -receipt.change);  // never more than the cash
+            summary.drawer = SaturatingAdd(summary.drawer, direction > 0 ? amount : -amount);
+        }
+        byKind[payment.kind] = SaturatingAdd(byKind[payment.kind], amount);
+    }
+}
+
+}  // namespace
+
+std::optional<int64_t> ArchiveRecord::SignedTotal() const {
+    if (kind == "cash") return amount.value;
+    if (!IsReceipt() || !receipt->wellFormed) return std::nullopt;
+    int direction = Direction(receipt->operation);
+    return direction < 0 ? -receipt->total : receipt->total;
+}
+
 std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     std::optional<JsonValue> json = ParseJson(line);
     if (!json || json->kind != JsonValue::Kind::Object) return std::nullopt;
@@ -33,16 +90,19 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     if (!kind || kind->kind != JsonValue::Kind::String) return std::nullopt;
 
     ArchiveRecord record;
-    record.line = std::string(line);
     record.kind = kind->text;
     record.time = TextOf(json->Member("time"));
     record.shift = IntegerOf(json->Member("shift"));
     record.document = IntegerOf(json->Member("doc"));
     record.fiscalSign = TextOf(json->Member("fiscalSign"));
-    if (const JsonValue* input = json->Member("input")) record.input = *input;
+    record.method = TextOf(json->Member("method"));
+    record.code = Written(json->Member("code"));
+    record.reason = TextOf(json->Member("reason"));
+    for (size_t i = 0; i < json->names.size(); ++i)
+        if (json->names[i] == "input") record.input = std::move(json->values[i]);
 
     const JsonValue& input = record.input;
-    if (record.kind == "receipt" || record.kind == "correction") {
+    if (record.IsReceipt()) {
         record.receipt = ReadReceipt(TextOf(
             input.Member(record.kind == "receipt" ? "CheckPackage" : "CheckCorrectionPackage")));
         record.cashier = record.receipt->cashier;
@@ -55,89 +115,58 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
         XmlDocument document = ParseXml(TextOf(parameters));
         if (document.wellFormed) record.cashier = CashierIn(document.root);
     }
-    if (record.kind == "cash") record.amount = MoneyOf(input.Member("Amount"));
+    if (record.kind == "cash") ReadCash(record);
     return record;
 }
 
-void Count(Tally& tally, int64_t amount) {
-    ++tally.count;
-    tally.total = SaturatingAdd(tally.total, amount);
-}
-
-void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
-    summary.findings += static_cast<int>(record.findings.size());
-    if (record.kind == "cash" && record.amount) {
-        if (*record.amount >= 0) Count(summary.cashIn, *record.amount);
-        else Count(summary.cashOut, -*record.amount);
+void ArchiveReader::Read(std::string_view line) {
+    if (line.empty()) return;
+    std::optional<ArchiveRecord> record = ReadRecord(line);
+    if (!record) {
+        ++skippedLines_;
         return;
     }
-    if (!record.IsReceipt() || !record.receipt->wellFormed) return;
-    const Receipt& receipt = *record.receipt;
-    size_t operation = static_cast<size_t>(receipt.operation);
-    if (record.kind == "correction") {
-        Count(summary.corrections[operation], receipt.total);
-        return;
-    }
-    Count(summary.receipts[operation], receipt.total);
-    for (const Payment& payment : receipt.payments) {
-        int64_t amount = payment.amount.value_or(0);
-        if (payment.kind == "Cash") amount -= receipt.change;
-        int64_t& sum = summary.payments[payment.kind];
-        sum = SaturatingAdd(sum, amount);
-    }
-}
+    bool opening = record->kind == "shift-open", closing = record->kind == "shift-close";
+    bool wasOpen = open_.value_or(record->shift.value_or(0) > 0);
+    if (opening && open_.value_or(false)) record->findings.push_back(ShiftOrderFinding(true));
+    if (closing && !open_.value_or(true)) record->findings.push_back(ShiftOrderFinding(false));
+    if (record->IsReceipt() && !wasOpen) record->findings.push_back(NoShiftFinding());
 
-// Marks receipts made with no shift open and groups the records by shift.
-void FollowShifts(Archive& archive) {
-    // Unknown until the archive shows an opening or a closing; until then a
-    // receipt of shift 0 came before any shift, one of a later shift may be
-    // from a shift whose opening the archive no longer holds.
-    std::optional<bool> open;
-    for (size_t i = 0; i < archive.records.size(); ++i) {
-        ArchiveRecord& record = archive.records[i];
-        bool opening = record.kind == "shift-open", closing = record.kind == "shift-close";
-        if (opening || archive.shifts.empty() || archive.shifts.back().closed) {
-            Shift shift;
-            shift.first = i;
-            shift.number = record.shift;
-            shift.open = opening || open.value_or(record.shift.value_or(0) > 0);
-            archive.shifts.push_back(shift);
-        }
-        if (opening) open = true;
-        if (closing) open = false;
-        if (record.IsReceipt() && !open.value_or(record.shift.value_or(0) > 0))
-            record.findings.push_back(kNoShiftOpen);
+    if (opening || !shift_) {
+        if (shift_) visitor_.ShiftEnds(*shift_);
+        shift_.emplace();
+        shift_->number = record->shift;
+        shift_->open = opening || wasOpen;
+        visitor_.ShiftBegins(*shift_);
+    }
+    if (opening) open_ = true;
+    if (closing) open_ = false;
 
-        Shift& shift = archive.shifts.back();
-        AddToSummary(record, shift.summary);
-        if (closing) {
-            shift.closed = true;
-            if (!shift.number) shift.number = record.shift;
-        }
-        shift.end = i + 1;
+    // A closing ends its shift; one while none is open ends nothing.
+    bool ends = closing && shift_->open;
+    ++shift_->records;
+    AddToSummary(*record, shift_->summary);
+    if (ends) {
+        shift_->closed = true;
+        if (!shift_->number) shift_->number = record->shift;
+    }
+    visitor_.Record(*record, line, *shift_);
+    if (ends) {
+        visitor_.ShiftEnds(*shift_);
+        shift_.reset();
     }
 }
 
-}  // namespace
-
-std::optional<int64_t> MoneyOf(const JsonValue* value) {
-    if (!value || (value->kind != JsonValue::Kind::Number && value->kind != JsonValue::Kind::String))
-        return std::nullopt;
-    return ParseScaled(value->text, kMoneyScale);
+void ArchiveReader::Finish() {
+    if (shift_) visitor_.ShiftEnds(*shift_);
+    shift_.reset();
 }
 
-Archive ReadArchive(std::string_view content) {
-    Archive archive;
+void ReadArchiveText(std::string_view content, ArchiveReader& reader) {
     while (!content.empty()) {
         size_t end = content.find('\n');
-        std::string_view line = content.substr(0, end);
+        reader.Read(content.substr(0, end));
         content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
-        if (line.empty()) continue;
-        if (std::optional<ArchiveRecord> record = ReadRecord(line))
-            archive.records.push_back(std::move(*record));
-        else
-            ++archive.skippedLines;
     }
-    FollowShifts(archive);
-    return archive;
+    reader.Finish();
 }

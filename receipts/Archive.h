@@ -1,64 +1,104 @@
-// A register's archive as read back: its records, each receipt read with its
-// totals and findings, and the shifts with their summaries.
+// A register's archive read back record by record: each record with its
+// receipt, totals and findings handed to a visitor as it is read, while only
+// the running summary of the current shift is kept.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Findings.h"
 #include "Json.h"
 #include "Receipt.h"
 
 struct ArchiveRecord {
-    std::string line;  // as stored
-    std::string kind;  // shift-open, receipt, ...
+    // shift-open, shift-close, receipt, correction, cash, x-report, text,
+    // fn-operation, settlements, refused
+    std::string kind;
     std::string time;
     std::optional<int64_t> shift, document;
     std::string fiscalSign;
-    JsonValue input;
+    JsonValue input;  // what the application passed, under the interface's parameter names
 
     std::optional<Receipt> receipt;  // of a receipt, correction or text document
     bool electronically = false;
-    std::string cashier;              // of a receipt, or from InputParameters
-    std::optional<int64_t> amount;    // of cash: in kopecks, below zero taken out
-    std::vector<std::string> findings;
+    std::string cashier;   // of a receipt, or from InputParameters
+    Figure amount;         // of cash: in kopecks, below zero taken out
+    std::string method, code, reason;  // of a call the register refused
+    std::vector<Finding> findings;
 
     bool IsReceipt() const { return kind == "receipt" || kind == "correction"; }
+    // A receipt's total signed as the summaries sign it: above zero brought
+    // in, below zero paid out; a cash record's amount; empty for the others.
+    std::optional<int64_t> SignedTotal() const;
 };
 
 struct Tally {
-    int count = 0;
+    int64_t count = 0;
     int64_t total = 0;
 };
 
 struct ShiftSummary {
-    std::array<Tally, kOperationCount> receipts;  // by operation
-    std::array<Tally, kOperationCount> corrections;
-    std::map<std::string, int64_t> payments;  // by kind; cash net of change
-    Tally cashIn, cashOut;
-    int findings = 0;
+    // By operation: how many and what they came to, each total as written.
+    std::array<Tally, kOperationCount> receipts{}, corrections{};
+    // By kind of payment (kPaymentKinds), cash net of change: what came in by
+    // sales and purchase returns, and what went out by sale returns and purchases.
+    std::array<int64_t, kPaymentKinds.size()> paidIn{}, paidOut{};
+    Tally cashIn, cashOut;  // each total above zero
+    int64_t net = 0;        // money brought in less money paid out
+    int64_t drawer = 0;     // the cash that should be in the drawer by this shift's records
+    int64_t findings = 0;
 };
 
 // Records from a shift's opening to its closing; or those outside any shift.
 struct Shift {
     std::optional<int64_t> number;
     bool open = false;    // its records were made in an open shift
-    bool closed = false;  // ends with its closing
-    size_t first = 0, end = 0;  // its records: [first, end)
+    bool closed = false;  // ended with its closing
+    int64_t records = 0;
     ShiftSummary summary;
 };
 
-struct Archive {
-    std::vector<ArchiveRecord> records;
-    std::vector<Shift> shifts;
-    size_t skippedLines = 0;  // that do not parse, as a cut last line
+class ArchiveVisitor {
+public:
+    virtual ~ArchiveVisitor() = default;
+    // Before a shift's first record.
+    virtual void ShiftBegins(const Shift& shift) { (void)shift; }
+    // A record as read, with `line` as stored; `shift` is its shift, the
+    // summary counting this record.
+    virtual void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) = 0;
+    // After a shift's last record: at its closing, before another opening, at the end.
+    virtual void ShiftEnds(const Shift& shift) { (void)shift; }
 };
 
-Archive ReadArchive(std::string_view content);
+class ArchiveReader {
+public:
+    explicit ArchiveReader(ArchiveVisitor& visitor) : visitor_(visitor) {}
 
-// A number of the input's, or one written as text, in kopecks.
-std::optional<int64_t> MoneyOf(const JsonValue* value);
+    // One line of the archive, without its line end. A line that holds no
+    // record, as a cut last line, is counted and skipped.
+    void Read(std::string_view line);
+    // The archive's end: the shift still read ends.
+    void Finish();
+
+    size_t SkippedLines() const { return skippedLines_; }
+
+private:
+    ArchiveVisitor& visitor_;
+    std::optional<Shift> shift_;
+    // Unknown until the archive shows an opening or a closing: until then a
+    // receipt of shift 0 came before any shift, one of a later shift may be
+    // from a shift whose opening the archive no longer holds.
+    std::optional<bool> open_;
+    size_t skippedLines_ = 0;
+};
+
+// One line's record with the findings of its own, those of the shift's state
+// aside; empty when the line holds no record.
+std::optional<ArchiveRecord> ReadRecord(std::string_view line);
+
+// Reads every line of a text, as from an archive file held whole.
+void ReadArchiveText(std::string_view content, ArchiveReader& reader);

@@ -1,59 +1,216 @@
 #include "Findings.h"
 
-#include "Decimal.h"
-
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Guillemets(const std::string& text) { return "«" + text + "»"; }
 
-void PositionFindings(const Position& position, size_t number,
-                      std::vector<std::string>& findings) {
-    std::string where = "position " + std::to_string(number) +
-                        (position.name.empty() ? "" : " " + Quoted(position.name)) + ": ";
-    if (position.name.empty()) findings.push_back(where + "empty name");
-    if (!position.quantity || *position.quantity <= 0)
-        findings.push_back(where + "quantity " + Quoted(position.quantityText) +
-                           " is not above zero");
-    if (!position.price || !position.amount) {
-        findings.push_back(where + "quantity × price is not the amount: " +
-                           (!position.price ? "price " + Quoted(position.priceText)
-                                            : "amount " + Quoted(position.amountText)) +
-                           " is no number");
-    } else if (position.quantity) {
-        int64_t product = 0;
-        bool fits = !__builtin_mul_overflow(*position.quantity, *position.price, &product);
-        int64_t expected = fits ? DivideRounded(product, 1000000) : 0;
-        if (!fits || expected != *position.amount)
-            findings.push_back(where + position.quantityText + " × " +
-                               FormatMoney(*position.price) + " = " +
-                               (fits ? FormatMoney(expected) : "too much") + ", not " +
-                               FormatMoney(*position.amount));
+// Builds a position's findings, each opened by the position's number and name.
+class PositionChecks {
+public:
+    PositionChecks(const Position& position, size_t number, std::vector<Finding>& findings)
+        : position_(position), number_(number), findings_(findings) {
+        en_ = "position " + std::to_string(number) +
+              (position.name.empty() ? "" : " " + Quoted(position.name)) + ": ";
+        ru_ = "позиция " + std::to_string(number) +
+              (position.name.empty() ? "" : " " + Guillemets(position.name)) + ": ";
     }
-    if (position.vatAmount && position.amount) {
-        std::optional<int64_t> expected = VatFromRate(position.vatRate, *position.amount);
-        if (expected && *expected != *position.vatAmount)
-            findings.push_back(where + "VAT " + FormatMoney(*position.vatAmount) +
-                               " does not follow from rate " + Quoted(position.vatRate) +
-                               " (" + FormatMoney(*expected) + ")");
+
+    void Run() {
+        if (position_.name.empty()) Add("name", "empty name", "пустое наименование");
+        const Figure& quantity = position_.quantity;
+        if (!quantity.beyondRange && (!quantity.value || *quantity.value <= 0))
+            Add("quantity", "quantity " + Quoted(quantity.text) + " is not above zero",
+                "количество " + Quoted(quantity.text) + " не больше нуля");
+        if (!Ranges()) return;
+        Amount();
+        Vat();
+    }
+
+private:
+    void Add(const char* rule, const std::string& en, const std::string& ru) {
+        findings_.push_back({rule, number_, en_ + en, ru_ + ru});
+    }
+
+    // False, with the finding, when a figure is beyond what kopecks in 64 bits hold.
+    bool Ranges() {
+        const struct {
+            const Figure& figure;
+            const char *en, *ru;
+        } figures[] = {{position_.quantity, "quantity", "количество"},
+                       {position_.price, "price", "цена"},
+                       {position_.amount, "amount", "сумма"},
+                       {position_.vatAmount, "VAT", "НДС"}};
+        for (const auto& [figure, en, ru] : figures) {
+            if (!figure.beyondRange) continue;
+            Add("range", std::string(en) + " " + Quoted(figure.text) + " is beyond the range of kopecks",
+                std::string(ru) + " " + Quoted(figure.text) + " вне диапазона копеек");
+            return false;
+        }
+        return true;
+    }
+
+    // Agrees when the amount is price × quantity to the kopeck, or the price is
+    // the amount ÷ quantity to the kopeck: the platform's discounted price.
+    void Amount() {
+        const Figure &price = position_.price, &amount = position_.amount;
+        if (!price.value || !amount.value) {
+            const Figure& bad = !price.value ? price : amount;
+            std::string en = !price.value ? "price " : "amount ";
+            std::string ru = !price.value ? "цена " : "сумма ";
+            std::string written = bad.present ? Quoted(bad.text) : std::string("(none)");
+            std::string writtenRu = bad.present ? Quoted(bad.text) : std::string("(нет)");
+            Add("amount", "quantity × price is not the amount: " + (en + written) + " is no number",
+                "количество × цена не равно сумме: " + (ru + writtenRu) + " не число");
+            return;
+        }
+        const std::optional<int64_t>& quantity = position_.quantity.value;
+        if (!quantity) return;
+        std::optional<int64_t> product = MultiplyDivide(*quantity, *price.value, 1000000);
+        if (product == amount.value) return;
+        if (*quantity > 0 && MultiplyDivide(*amount.value, 1000000, *quantity) == price.value) return;
+        if (!product) {
+            Add("range", position_.quantity.text + " × " + FormatMoney(*price.value) +
+                             " is beyond the range of kopecks",
+                position_.quantity.text + " × " + FormatMoney(*price.value) +
+                    " вне диапазона копеек");
+            return;
+        }
+        std::string sum = position_.quantity.text + " × " + FormatMoney(*price.value) + " = " +
+                          FormatMoney(*product);
+        Add("amount", sum + ", not " + FormatMoney(*amount.value),
+            sum + ", а не " + FormatMoney(*amount.value));
+    }
+
+    void Vat() {
+        const std::string& rate = position_.vatRate;
+        std::optional<VatRate> known = ReadVatRate(rate);
+        if (!rate.empty() && !known) {
+            Add("vat", "VAT rate " + Quoted(rate) + " is none the register knows",
+                "ставка НДС " + Quoted(rate) + " неизвестна");
+            return;
+        }
+        if (known && !known->calculated && position_.paymentMethod &&
+            *position_.paymentMethod >= 1 && *position_.paymentMethod <= 3)
+            Add("vat-prepayment",
+                "paid in advance (method " + std::to_string(*position_.paymentMethod) +
+                    ") at rate " + Quoted(rate) + ", not a calculated one such as 20/120",
+                "предоплата (признак способа расчёта " + std::to_string(*position_.paymentMethod) +
+                    ") по ставке " + Quoted(rate) + ", а не по расчётной, такой как 20/120");
+        const Figure& vat = position_.vatAmount;
+        if (!known || !vat.present || !position_.amount.value) return;
+        std::optional<int64_t> expected = VatFromRate(rate, *position_.amount.value);
+        if (!expected) return;
+        if (!vat.value) {
+            Add("vat", "VAT " + Quoted(vat.text) + " is no number",
+                "НДС " + Quoted(vat.text) + " не число");
+        } else if (*expected != *vat.value) {
+            Add("vat",
+                "VAT " + FormatMoney(*vat.value) + " does not follow from rate " + Quoted(rate) +
+                    " (" + FormatMoney(*expected) + ")",
+                "НДС " + FormatMoney(*vat.value) + " не следует из ставки " + Quoted(rate) + " (" +
+                    FormatMoney(*expected) + ")");
+        }
+    }
+
+    const Position& position_;
+    size_t number_;
+    std::vector<Finding>& findings_;
+    std::string en_, ru_;
+};
+
+Finding Whole(const char* rule, std::string en, std::string ru) {
+    return {rule, std::nullopt, std::move(en), std::move(ru)};
+}
+
+void OperationFinding(const Receipt& receipt, std::vector<Finding>& findings) {
+    if (!receipt.hasOperation)
+        findings.push_back(Whole("operation", "no operation type", "не указан тип операции"));
+    else if (receipt.operation == Operation::Unknown)
+        findings.push_back(Whole("operation",
+                                 "operation type " + Quoted(receipt.operationText) + " is unknown",
+                                 "неизвестный тип операции " + Quoted(receipt.operationText)));
+}
+
+void PaymentFindings(const Receipt& receipt, std::vector<Finding>& findings) {
+    for (const Payment& payment : receipt.payments) {
+        std::string kind(kPaymentKinds[payment.kind]);
+        if (payment.amount.beyondRange)
+            findings.push_back(Whole("range",
+                                     kind + " " + Quoted(payment.amount.text) +
+                                         " is beyond the range of kopecks",
+                                     kind + " " + Quoted(payment.amount.text) +
+                                         " вне диапазона копеек"));
+        else if (!payment.amount.value)
+            findings.push_back(Whole("payments-short",
+                                     "payment " + kind + " " + Quoted(payment.amount.text) +
+                                         " is no number",
+                                     "оплата " + kind + " " + Quoted(payment.amount.text) +
+                                         " не число"));
     }
 }
 
 }  // namespace
 
-std::vector<std::string> ReceiptFindings(const Receipt& receipt) {
-    if (!receipt.wellFormed) return {"not well-formed XML: " + receipt.xmlError};
-    std::vector<std::string> findings;
+std::vector<Finding> ReceiptFindings(const Receipt& receipt) {
+    if (!receipt.wellFormed)
+        return {Whole("xml", "not well-formed XML: " + receipt.xmlError,
+                      "XML с ошибкой: " + receipt.xmlError)};
+    std::vector<Finding> findings;
     size_t number = 0;
     for (const ReceiptLine& line : receipt.lines)
         if (line.kind == ReceiptLine::Kind::Position)
-            PositionFindings(line.position, ++number, findings);
+            PositionChecks(line.position, ++number, findings).Run();
+    OperationFinding(receipt, findings);
+    PaymentFindings(receipt, findings);
+    // A correction of revision 2.4 carries its payments only.
+    if (!receipt.hasPositions && receipt.package != "CheckCorrectionPackage")
+        findings.push_back(Whole("no-positions", "a receipt without a position", "чек без позиций"));
+    if (receipt.beyondRange) {
+        bool told = false;
+        for (const Finding& finding : findings) told |= finding.rule == "range";
+        if (!told)
+            findings.push_back(Whole("range", "the sums are beyond the range of kopecks",
+                                     "суммы вне диапазона копеек"));
+        return findings;
+    }
     if (receipt.hasPositions) {
         if (receipt.paid < receipt.total)
-            findings.push_back("payments " + FormatMoney(receipt.paid) +
-                               " do not cover the total " + FormatMoney(receipt.total));
+            findings.push_back(Whole("payments-short",
+                                     "payments " + FormatMoney(receipt.paid) +
+                                         " do not cover the total " + FormatMoney(receipt.total),
+                                     "оплата " + FormatMoney(receipt.paid) +
+                                         " меньше итога " + FormatMoney(receipt.total)));
         if (receipt.nonCash > receipt.total)
-            findings.push_back("non-cash payments " + FormatMoney(receipt.nonCash) +
-                               " beyond the total " + FormatMoney(receipt.total));
+            findings.push_back(Whole("non-cash-over",
+                                     "non-cash payments " + FormatMoney(receipt.nonCash) +
+                                         " beyond the total " + FormatMoney(receipt.total),
+                                     "безналичная оплата " + FormatMoney(receipt.nonCash) +
+                                         " больше итога " + FormatMoney(receipt.total)));
     }
     return findings;
+}
+
+Finding NoShiftFinding() {
+    return Whole("no-shift", "receipt while no shift was open", "чек при закрытой смене");
+}
+
+Finding ShiftOrderFinding(bool opening) {
+    return opening ? Whole("shift-order", "shift opened while one was open",
+                           "смена открыта при открытой смене")
+                   : Whole("shift-order", "shift closed while none was open",
+                           "смена закрыта, когда открытой смены нет");
+}
+
+Finding CashZeroFinding(const std::string& written) {
+    return Whole("cash-zero", "cash in or out of " + Quoted(written),
+                 "внесение или выплата суммы " + Quoted(written));
+}
+
+Finding CashAmountFinding(const Figure& amount) {
+    if (amount.beyondRange)
+        return Whole("range", "cash amount " + Quoted(amount.text) + " is beyond the range of kopecks",
+                     "сумма " + Quoted(amount.text) + " вне диапазона копеек");
+    return Whole("cash-zero", "cash amount " + Quoted(amount.text) + " is no number",
+                 "сумма " + Quoted(amount.text) + " не число");
 }

@@ -1,12 +1,31 @@
-// What a register or the tax service would object to in a receipt.
+// What a register or the tax service would object to in a document, each
+// under a rule name that scripts can rely on, in English and in Russian.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Receipt.h"
 
-// In the order of the receipt's lines; the shift's state is the archive's to judge.
-std::vector<std::string> ReceiptFindings(const Receipt& receipt);
+struct Finding {
+    // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
+    // name, quantity, no-positions, operation; of the archive: no-shift,
+    // shift-order, cash-zero.
+    std::string rule;
+    std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole
+    std::string en, ru;  // whole sentences, the position named in them
+};
 
-inline constexpr char kNoShiftOpen[] = "receipt while no shift was open";
+// In the order of the receipt's lines, then the receipt's own; the shift's
+// state is the archive's to judge.
+std::vector<Finding> ReceiptFindings(const Receipt& receipt);
+
+// A receipt or correction made while no shift was open.
+Finding NoShiftFinding();
+// A shift opened while one is open (opening true), or closed while none is.
+Finding ShiftOrderFinding(bool opening);
+// Cash put in or taken out of 0, as written.
+Finding CashZeroFinding(const std::string& written);
+// A cash amount that is no number, or beyond the range.
+Finding CashAmountFinding(const Figure& amount);

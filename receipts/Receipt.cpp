@@ -2,120 +2,199 @@
 
 #include <algorithm>
 
-#include "Decimal.h"
+#include "../platform/unicode.h"
 
 namespace {
 
-bool IsPaymentKind(std::string_view name) {
-    for (std::string_view kind : {"Cash", "ElectronicPayment", "CashLessType1", "CashLessType2",
-                                  "CashLessType3", "PrePayment", "PostPayment", "Barter"})
-        if (name == kind) return true;
-    return false;
+std::optional<size_t> PaymentKind(std::string_view name) {
+    for (size_t kind = 0; kind < kPaymentKinds.size(); ++kind)
+        if (kPaymentKinds[kind] == name) return kind;
+    return std::nullopt;
 }
 
-// An element not read here, with what it holds, on one line each.
-void AddAsItStands(const XmlElement& element, const std::string& path,
-                   std::vector<ReceiptLine>& lines) {
-    std::string text = path + element.name;
-    for (const XmlAttribute& attribute : element.attributes)
-        text += " " + attribute.name + "=" + attribute.value;
-    lines.push_back({ReceiptLine::Kind::Other, {}, text});
-    for (const XmlElement& child : element.children)
-        AddAsItStands(child, path + element.name + "/", lines);
+// The element's name with nothing in it yet: what is not read goes there.
+XmlElement RestOf(const XmlElement& element) {
+    XmlElement rest;
+    rest.name = element.name;
+    return rest;
 }
 
-Position ReadPosition(const XmlElement& element) {
+std::optional<int64_t> SmallInteger(std::string_view text) {
+    std::optional<int64_t> value = ParseScaled(text, 0);
+    if (!value || *ParseScaled(text, kQuantityScale) != *value * 1000000) return std::nullopt;
+    return value;
+}
+
+Position ReadPosition(XmlElement& element) {
     Position position;
+    position.rest = RestOf(element);
+    // The revisions' names for the same figures, the one after discounts first.
     const std::string* price = element.Attribute("PriceWithDiscount");
     if (!price) price = element.Attribute("Price");
     const std::string* amount = element.Attribute("AmountWithDiscount");
+    if (!amount) amount = element.Attribute("SumWithDiscount");
     if (!amount) amount = element.Attribute("Amount");
     const std::string* rate = element.Attribute("VATRate");
     if (!rate) rate = element.Attribute("Tax");
-    for (const XmlAttribute& attribute : element.attributes) {
-        const std::string& name = attribute.name;
+    const std::string* vat = element.Attribute("VATAmount");
+    if (!vat) vat = element.Attribute("TaxSum");
+    const std::string* method = element.Attribute("PaymentMethod");
+    if (!method) method = element.Attribute("SignMethodCalculation");
+    for (XmlAttribute& attribute : element.attributes) {
         const std::string& value = attribute.value;
-        if (name == "Name") {
+        if (attribute.name == "Name" && !position.named) {
             position.name = value;
-        } else if (name == "Quantity") {
-            position.quantityText = value;
-            position.quantity = ParseScaled(value, kQuantityScale);
+            position.named = true;
+        } else if (attribute.name == "Quantity" && !position.quantity.present) {
+            position.quantity = ReadFigure(value, kQuantityScale);
         } else if (&value == price) {
-            position.priceText = value;
-            position.price = ParseScaled(value, kMoneyScale);
+            position.price = ReadFigure(value, kMoneyScale);
         } else if (&value == amount) {
-            position.amountText = value;
-            position.amount = ParseScaled(value, kMoneyScale);
+            position.amount = ReadFigure(value, kMoneyScale);
         } else if (&value == rate) {
             position.vatRate = value;
-        } else if (name == "VATAmount") {
-            position.vatAmount = ParseScaled(value, kMoneyScale);
-            if (!position.vatAmount) position.other.push_back(attribute);
+        } else if (&value == vat) {
+            position.vatAmount = ReadFigure(value, kMoneyScale);
+        } else if (&value == method && SmallInteger(value)) {
+            position.paymentMethod = SmallInteger(value);
         } else {
-            position.other.push_back(attribute);
+            position.rest.attributes.push_back(std::move(attribute));
         }
     }
-    for (const XmlElement& child : element.children) {
-        std::vector<ReceiptLine> nested;
-        AddAsItStands(child, "", nested);
-        for (const ReceiptLine& line : nested) position.other.push_back({line.text, ""});
-    }
+    position.rest.children = std::move(element.children);
     return position;
 }
 
-std::string BarcodeText(const XmlElement& element) {
+bool IsPrintable(std::u16string_view text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
+}
+
+// The decoded text when it is printable UTF-8; empty otherwise.
+std::optional<std::string> DecodedBase64(std::string_view value) {
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    size_t padding = 0;
+    for (char c : value) {
+        int digit = -1;
+        if (c >= 'A' && c <= 'Z') digit = c - 'A';
+        else if (c >= 'a' && c <= 'z') digit = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') digit = c - '0' + 52;
+        else if (c == '+') digit = 62;
+        else if (c == '/') digit = 63;
+        else if (c == '=') { ++padding; continue; }
+        else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+        if (digit < 0 || padding) return std::nullopt;
+        bits = (bits << 6) | static_cast<uint32_t>(digit);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    if (padding > 2 || count >= 6 || bytes.empty()) return std::nullopt;
+    std::optional<std::u16string> text = Utf8ToUtf16Strict(bytes);
+    if (!text || !IsPrintable(*text)) return std::nullopt;
+    return bytes;
+}
+
+ReceiptLine ReadBarcode(XmlElement& element) {
+    ReceiptLine line{ReceiptLine::Kind::Barcode, {}, "", RestOf(element)};
     const std::string* type = element.Attribute("BarcodeType");
     if (!type) type = element.Attribute("Type");
     const std::string* value = element.Attribute("Barcode");
     if (!value) value = element.Attribute("Value");
-    return (type ? *type + " " : "") + (value ? *value : "");
+    const std::string* base64 = value ? nullptr : element.Attribute("ValueBase64");
+    std::string shown = value ? *value : "";
+    if (base64) shown = DecodedBase64(*base64).value_or(*base64);
+    line.text = (type ? *type + " " : "") + shown;
+    for (XmlAttribute& attribute : element.attributes)
+        if (&attribute.value != type && &attribute.value != value && &attribute.value != base64)
+            line.rest.attributes.push_back(std::move(attribute));
+    line.rest.children = std::move(element.children);
+    return line;
 }
 
-void ReadParameters(const XmlElement& element, Receipt& receipt) {
-    for (const XmlAttribute& attribute : element.attributes) {
-        if (attribute.name == "OperationType" || attribute.name == "PaymentType") {
+ReceiptLine ReadText(XmlElement& element) {
+    ReceiptLine line{ReceiptLine::Kind::Text, {}, "", RestOf(element)};
+    const std::string* text = element.Attribute("Text");
+    if (text) line.text = *text;
+    for (XmlAttribute& attribute : element.attributes)
+        if (&attribute.value != text) line.rest.attributes.push_back(std::move(attribute));
+    line.rest.children = std::move(element.children);
+    return line;
+}
+
+void Keep(XmlElement rest, Receipt& receipt) {
+    if (!rest.attributes.empty() || !rest.children.empty()) receipt.rest.push_back(std::move(rest));
+}
+
+void ReadParameters(XmlElement& element, Receipt& receipt) {
+    XmlElement rest = RestOf(element);
+    const std::string* type = element.Attribute("OperationType");
+    if (!type) type = element.Attribute("PaymentType");
+    const std::string* cashier = element.Attribute("CashierName");
+    for (XmlAttribute& attribute : element.attributes) {
+        if (&attribute.value == type) {
+            receipt.hasOperation = true;
             receipt.operationText = attribute.value;
-            std::optional<int64_t> type = ParseScaled(attribute.value, 0);
-            if (type && *type >= 1 && *type < kOperationCount)
-                receipt.operation = static_cast<Operation>(*type);
-        } else if (attribute.name == "CashierName") {
+            std::optional<int64_t> number = SmallInteger(attribute.value);
+            if (number && *number >= 1 && *number < kOperationCount)
+                receipt.operation = static_cast<Operation>(*number);
+        } else if (&attribute.value == cashier) {
             receipt.cashier = attribute.value;
         } else {
-            receipt.other.push_back(attribute);
+            rest.attributes.push_back(std::move(attribute));
         }
     }
+    rest.children = std::move(element.children);
+    Keep(std::move(rest), receipt);
 }
 
-void ReadPayments(const XmlElement& element, Receipt& receipt) {
-    for (const XmlAttribute& attribute : element.attributes) {
-        if (IsPaymentKind(attribute.name))
-            receipt.payments.push_back(
-                {attribute.name, attribute.value, ParseScaled(attribute.value, kMoneyScale)});
+void ReadPayments(XmlElement& element, Receipt& receipt) {
+    XmlElement rest = RestOf(element);
+    for (XmlAttribute& attribute : element.attributes) {
+        if (std::optional<size_t> kind = PaymentKind(attribute.name))
+            receipt.payments.push_back({*kind, ReadFigure(attribute.value, kMoneyScale)});
         else
-            receipt.other.push_back(attribute);
+            rest.attributes.push_back(std::move(attribute));
     }
+    rest.children = std::move(element.children);
+    Keep(std::move(rest), receipt);
 }
 
 // Positions, text lines and barcodes, in or outside a Positions element.
-void ReadLines(const XmlElement& parent, Receipt& receipt) {
-    for (const XmlElement& element : parent.children) {
+void ReadLines(XmlElement& parent, Receipt& receipt) {
+    for (XmlElement& element : parent.children) {
         if (element.name == "FiscalString") {
-            receipt.lines.push_back({ReceiptLine::Kind::Position, ReadPosition(element), ""});
+            receipt.lines.push_back({ReceiptLine::Kind::Position, ReadPosition(element), "", {}});
         } else if (element.name == "TextString") {
-            const std::string* text = element.Attribute("Text");
-            receipt.lines.push_back({ReceiptLine::Kind::Text, {}, text ? *text : ""});
+            receipt.lines.push_back(ReadText(element));
         } else if (element.name == "Barcode") {
-            receipt.lines.push_back({ReceiptLine::Kind::Barcode, {}, BarcodeText(element)});
+            receipt.lines.push_back(ReadBarcode(element));
         } else if (element.name == "Parameters") {
             ReadParameters(element, receipt);
         } else if (element.name == "Payments") {
             ReadPayments(element, receipt);
         } else if (element.name == "Positions") {
+            if (!element.attributes.empty()) {
+                XmlElement rest = RestOf(element);
+                rest.attributes = std::move(element.attributes);
+                Keep(std::move(rest), receipt);
+            }
             ReadLines(element, receipt);
         } else {
-            AddAsItStands(element, "", receipt.lines);
+            receipt.lines.push_back({ReceiptLine::Kind::Other, {}, "", std::move(element)});
         }
     }
+}
+
+// Adds to a sum; a sum past 64 bits marks the receipt.
+void Add(int64_t& sum, int64_t amount, Receipt& receipt) {
+    std::optional<int64_t> result = CheckedAdd(sum, amount);
+    if (result) sum = *result;
+    else receipt.beyondRange = true;
 }
 
 void AddVat(const Position& position, Receipt& receipt) {
@@ -123,7 +202,7 @@ void AddVat(const Position& position, Receipt& receipt) {
     if (!vat || position.vatRate.empty()) return;
     for (VatTotal& total : receipt.vat) {
         if (total.rate == position.vatRate) {
-            total.amount = SaturatingAdd(total.amount, *vat);
+            Add(total.amount, *vat, receipt);
             return;
         }
     }
@@ -133,32 +212,25 @@ void AddVat(const Position& position, Receipt& receipt) {
 void Sum(Receipt& receipt) {
     for (const ReceiptLine& line : receipt.lines) {
         if (line.kind != ReceiptLine::Kind::Position) continue;
+        const Position& position = line.position;
         receipt.hasPositions = true;
-        receipt.total = SaturatingAdd(receipt.total, line.position.amount.value_or(0));
-        AddVat(line.position, receipt);
+        for (const Figure* figure : {&position.quantity, &position.price, &position.amount,
+                                     &position.vatAmount})
+            receipt.beyondRange |= figure->beyondRange;
+        Add(receipt.total, position.amount.value.value_or(0), receipt);
+        AddVat(position, receipt);
     }
-    int64_t cash = 0;
     for (const Payment& payment : receipt.payments) {
-        int64_t amount = payment.amount.value_or(0);
-        receipt.paid = SaturatingAdd(receipt.paid, amount);
-        int64_t& kind = payment.kind == "Cash" ? cash : receipt.nonCash;
-        kind = SaturatingAdd(kind, amount);
+        int64_t amount = payment.amount.value.value_or(0);
+        receipt.beyondRange |= payment.amount.beyondRange;
+        Add(receipt.paid, amount, receipt);
+        Add(payment.kind == kCash ? receipt.cash : receipt.nonCash, amount, receipt);
     }
     if (!receipt.hasPositions) receipt.total = receipt.paid;
-    if (receipt.paid > receipt.total && cash > 0)
-        receipt.change = std::min(cash, receipt.paid - receipt.total);
-}
-
-// The rate's percentage and whether it is written as a fraction ("20/120").
-std::optional<int64_t> RatePercent(std::string_view rate) {
-    size_t slash = rate.find('/');
-    std::optional<int64_t> percent = ParseScaled(rate.substr(0, slash), 0);
-    if (!percent || *percent < 0 || *percent > 100) return std::nullopt;
-    if (slash != std::string_view::npos) {
-        std::optional<int64_t> base = ParseScaled(rate.substr(slash + 1), 0);
-        if (!base || *base != 100 + *percent) return std::nullopt;
-    }
-    return percent;
+    // Change only out of cash, and never more than the cash given.
+    std::optional<int64_t> over = CheckedSubtract(receipt.paid, receipt.total);
+    if (!over) receipt.beyondRange = true;
+    else if (*over > 0 && receipt.cash > 0) receipt.change = std::min(receipt.cash, *over);
 }
 
 }  // namespace
@@ -174,26 +246,54 @@ std::string OperationName(Operation operation) {
     return "operation ?";
 }
 
-std::optional<int64_t> VatFromRate(std::string_view rate, int64_t amount) {
+int Direction(Operation operation) {
+    switch (operation) {
+        case Operation::Sale:
+        case Operation::PurchaseReturn: return 1;
+        case Operation::SaleReturn:
+        case Operation::Purchase: return -1;
+        case Operation::Unknown: break;
+    }
+    return 0;
+}
+
+std::optional<VatRate> ReadVatRate(std::string_view rate) {
     std::string lower;
-    for (char c : rate) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    if (lower == "none") return 0;
-    std::optional<int64_t> percent = RatePercent(rate);
-    if (!percent) return std::nullopt;
-    return DivideRounded(amount * *percent, 100 + *percent);
+    for (char c : rate) {
+        if (c == ' ') continue;
+        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    if (lower == "none") return VatRate{0, false};
+    for (int64_t percent : {0, 5, 7, 10, 18, 20, 22}) {
+        std::string plain = std::to_string(percent);
+        if (lower == plain) return VatRate{percent, false};
+        if (percent && lower == plain + "/" + std::to_string(100 + percent))
+            return VatRate{percent, true};
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> VatFromRate(std::string_view rate, int64_t amount) {
+    std::optional<VatRate> known = ReadVatRate(rate);
+    if (!known) return std::nullopt;
+    return MultiplyDivide(amount, known->percent, 100 + known->percent);
 }
 
 std::optional<int64_t> PositionVat(const Position& position) {
-    if (position.vatAmount || !position.amount) return position.vatAmount;
-    return VatFromRate(position.vatRate, *position.amount);
+    if (position.vatAmount.value || !position.amount.value) return position.vatAmount.value;
+    return VatFromRate(position.vatRate, *position.amount.value);
 }
 
 Receipt ReadReceipt(std::string_view xml) {
     Receipt receipt;
     XmlDocument document = ParseXml(xml);
     receipt.wellFormed = document.wellFormed;
-    receipt.xmlError = document.error;
+    receipt.xmlError = std::move(document.error);
     if (!document.wellFormed) return receipt;
+    receipt.package = document.root.name;
+    XmlElement rest = RestOf(document.root);
+    rest.attributes = std::move(document.root.attributes);
+    Keep(std::move(rest), receipt);
     ReadLines(document.root, receipt);
     Sum(receipt);
     return receipt;

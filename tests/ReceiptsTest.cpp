@@ -16,18 +16,50 @@ TEST(Decimal, ScalesExactlyAndRoundsHalfAwayFromZero) {
         const char* text;
         int scale;
         std::optional<int64_t> value;
+        bool beyondRange;
     } cases[] = {
-        {"45", 2, 4500},          {"45.5", 2, 4550},       {" 0.455 ", 6, 455000},
-        {"1,25", 2, 125},         {"-200.5", 2, -20050},   {"0.005", 2, 1},
-        {"-0.005", 2, -1},        {"0.0049", 2, 0},        {"1.5e3", 2, 150000},
-        {"25E-1", 0, 3},          {"0.1", 2, 10},          {"999999999999999", 0, 999999999999999},
-        {"1000000000000000", 0, std::nullopt},            {"", 2, std::nullopt},
-        {"abc", 2, std::nullopt}, {"1.2.3", 2, std::nullopt}, {"12 руб", 2, std::nullopt},
-        {"1e", 2, std::nullopt},  {"-", 2, std::nullopt},
+        {"45", 2, 4500, false},          {"45.5", 2, 4550, false},
+        {" 0.455 ", 6, 455000, false},   {"1,25", 2, 125, false},
+        {"-200.5", 2, -20050, false},    {"0.005", 2, 1, false},
+        {"-0.005", 2, -1, false},        {"0.0049", 2, 0, false},
+        {"1.5e3", 2, 150000, false},     {"25E-1", 0, 3, false},
+        {"1e-9999", 2, 0, false},        {"92233720368547758.07", 2, INT64_MAX, false},
+        {"-92233720368547758.08", 2, INT64_MIN, false},
+        {"92233720368547758.08", 2, std::nullopt, true},
+        {"1e9999", 2, std::nullopt, true}, {"123456789012345678901", 0, std::nullopt, true},
+        {"", 2, std::nullopt, false},    {"abc", 2, std::nullopt, false},
+        {"1.2.3", 2, std::nullopt, false}, {"12 руб", 2, std::nullopt, false},
+        {"1e", 2, std::nullopt, false},  {"-", 2, std::nullopt, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseScaled(c.text, c.scale), c.value) << c.text;
+    for (const Case& c : cases) {
+        Figure figure = ReadFigure(c.text, c.scale);
+        EXPECT_EQ(figure.value, c.value) << c.text;
+        EXPECT_EQ(figure.beyondRange, c.beyondRange) << c.text;
+    }
     EXPECT_EQ(FormatMoney(123450), "1234.50");
     EXPECT_EQ(FormatMoney(-5), "-0.05");
+    EXPECT_EQ(FormatMoney(INT64_MIN), "-92233720368547758.08");
+}
+
+TEST(Decimal, ProductsAndQuotientsExactAndChecked) {
+    struct Case {
+        int64_t a, b, divisor;
+        std::optional<int64_t> result;
+    } cases[] = {
+        {3000000, 9667, 1000000, 29001},          // 3 × 96.67
+        {29000, 1000000, 3000000, 9667},          // 290.00 ÷ 3
+        {-1500000, 3, 1000000, -5},               // -1.5 × 0.03: half away from zero
+        {455000, 80000, 1000000, 36400},
+        {INT64_MAX, 1000000, 1000000, INT64_MAX}, // the product passes 64 bits, the quotient not
+        {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX},
+        {INT64_MIN, 1, 1, INT64_MIN},
+        {INT64_MAX, 2, 1, std::nullopt},
+        {INT64_MIN, -1, 1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MultiplyDivide(c.a, c.b, c.divisor), c.result) << c.a << " × " << c.b << " / " << c.divisor;
+    EXPECT_EQ(CheckedSubtract(INT64_MIN, 1), std::nullopt);
+    EXPECT_EQ(CheckedAdd(INT64_MAX, 1), std::nullopt);
     EXPECT_EQ(SaturatingAdd(INT64_MAX, 1), INT64_MAX);
 }
 
@@ -81,133 +113,283 @@ TEST(Xml, RefusesWhatIsNotWellFormed) {
 
 const char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-TEST(Receipt, ReadsEveryRevisionsNames) {
-    // The same sale as two revisions of the interface write it.
-    Receipt current = ReadReceipt(std::string(kHeader) +
-        "<CheckPackage><Parameters CashierName=\"Петров\" OperationType=\"2\" TaxVariant=\"0\"/>"
-        "<Positions><FiscalString Name=\"Сыр\" Quantity=\"0.455\" PriceWithDiscount=\"800\" "
-        "AmountWithDiscount=\"364\" Price=\"900\" VATRate=\"20\" VATAmount=\"60.67\"/>"
-        "<TextString Text=\"Спасибо\"/><Barcode BarcodeType=\"QR\" Barcode=\"t=1\"/></Positions>"
-        "<Payments Cash=\"400\" ElectronicPayment=\"0\" CashLessType1=\"0\" CashLessType2=\"0\" "
-        "CashLessType3=\"0\" PrePayment=\"0\" PostPayment=\"0\" Barter=\"0\" Bonus=\"5\"/>"
-        "</CheckPackage>");
-    Receipt older = ReadReceipt(std::string(kHeader) +
-        "<CheckPackage><Parameters CashierName=\"Петров\" PaymentType=\"2\"/>"
-        "<FiscalString Name=\"Сыр\" Quantity=\"0.455\" Price=\"800\" Amount=\"364\" Tax=\"20\"/>"
-        "<Payments Cash=\"400\"/></CheckPackage>");
-    for (const Receipt* receipt : {&current, &older}) {
-        ASSERT_TRUE(receipt->wellFormed);
-        EXPECT_EQ(receipt->operation, Operation::SaleReturn);
-        EXPECT_EQ(receipt->cashier, "Петров");
-        const Position& position = receipt->lines.at(0).position;
-        EXPECT_EQ(position.name, "Сыр");
-        EXPECT_EQ(position.quantity, 455000);
-        EXPECT_EQ(position.price, 80000);
-        EXPECT_EQ(position.amount, 36400);
-        EXPECT_EQ(position.vatRate, "20");
-        EXPECT_EQ(receipt->total, 36400);
-        EXPECT_EQ(receipt->change, 3600);
-        ASSERT_EQ(receipt->vat.size(), 1u);
-        EXPECT_EQ(receipt->vat[0].amount, 6067);
-        EXPECT_TRUE(ReceiptFindings(*receipt).empty());
-    }
-    // What is not read here stays, as it stands.
-    EXPECT_EQ(current.lines.at(0).position.other.at(0).name, "Price");
-    EXPECT_EQ(current.lines.at(1).text, "Спасибо");
-    EXPECT_EQ(current.lines.at(2).kind, ReceiptLine::Kind::Barcode);
-    EXPECT_EQ(current.lines.at(2).text, "QR t=1");
-    EXPECT_EQ(current.payments.size(), 8u);
-    EXPECT_EQ(current.other.at(0).name, "TaxVariant");
-    EXPECT_EQ(current.other.at(1).name, "Bonus");
+Receipt Read(const std::string& body) { return ReadReceipt(std::string(kHeader) + body); }
+
+// The rules of a receipt's findings, with their positions: 0 for none.
+std::vector<std::pair<std::string, size_t>> RulesOf(const Receipt& receipt) {
+    std::vector<std::pair<std::string, size_t>> rules;
+    for (const Finding& finding : ReceiptFindings(receipt))
+        rules.emplace_back(finding.rule, finding.position.value_or(0));
+    return rules;
 }
 
-std::vector<std::string> FindingsOf(const std::string& positions, const std::string& payments) {
-    return ReceiptFindings(ReadReceipt(std::string(kHeader) +
-                                       "<CheckPackage><Parameters OperationType=\"1\"/><Positions>" +
-                                       positions + "</Positions><Payments " + payments +
-                                       "/></CheckPackage>"));
+TEST(Receipt, ReadsEveryRevisionsNames) {
+    // The same discounted return of 0.455 kg at 800.00 less 10%, as each revision writes it.
+    const std::string revisions[] = {
+        // 2.x: FiscalString straight under the package, Tax, PaymentType.
+        "<CheckPackage><Parameters CashierName=\"Петров\" PaymentType=\"2\" TaxVariant=\"0\"/>"
+        "<FiscalString Name=\"Сыр\" Quantity=\"0.455\" Price=\"720\" Amount=\"327.60\" Tax=\"20\"/>"
+        "<Payments Cash=\"300\" CashLessType1=\"27.60\" CashLessType2=\"0\" CashLessType3=\"0\"/>"
+        "</CheckPackage>",
+        // 2.4: SumWithDiscount, TaxSum, the 1.05 payments.
+        "<CheckPackage><Parameters CashierName=\"Петров\" PaymentType=\"2\" CashierVATIN=\"1\"/>"
+        "<Positions><FiscalString Name=\"Сыр\" Quantity=\"0.455\" Price=\"800\" "
+        "PriceWithDiscount=\"720\" SumWithDiscount=\"327.60\" DiscountSum=\"36.40\" Tax=\"20\" "
+        "TaxSum=\"54.60\" SignMethodCalculation=\"4\" SignCalculationObject=\"1\"/></Positions>"
+        "<Payments Cash=\"300\" ElectronicPayment=\"0\" AdvancePayment=\"20\" Credit=\"7.60\" "
+        "CashProvision=\"0\"/></CheckPackage>",
+        // 3.x and 4.x: OperationType, AmountWithDiscount, VATRate, VATAmount.
+        "<CheckPackage><Parameters CashierName=\"Петров\" OperationType=\"2\" TaxationSystem=\"0\"/>"
+        "<Positions><FiscalString Name=\"Сыр\" Quantity=\"0.455\" PriceWithDiscount=\"720\" "
+        "AmountWithDiscount=\"327.60\" DiscountAmount=\"36.40\" VATRate=\"20\" VATAmount=\"54.60\" "
+        "PaymentMethod=\"4\" CalculationSubject=\"1\" MeasureOfQuantity=\"11\"/></Positions>"
+        "<Payments Cash=\"300\" ElectronicPayment=\"0\" PrePayment=\"20\" PostPayment=\"7.60\" "
+        "Barter=\"0\"/></CheckPackage>",
+    };
+    for (const std::string& body : revisions) {
+        Receipt receipt = Read(body);
+        ASSERT_TRUE(receipt.wellFormed) << body;
+        EXPECT_EQ(receipt.operation, Operation::SaleReturn) << body;
+        EXPECT_EQ(receipt.cashier, "Петров");
+        const Position& position = receipt.lines.at(0).position;
+        EXPECT_EQ(position.name, "Сыр");
+        EXPECT_EQ(position.quantity.value, 455000);
+        EXPECT_EQ(position.price.value, 72000);
+        EXPECT_EQ(position.amount.value, 32760) << body;
+        EXPECT_EQ(position.vatRate, "20");
+        EXPECT_EQ(receipt.total, 32760) << body;
+        EXPECT_EQ(receipt.paid, 32760) << body;
+        EXPECT_EQ(receipt.nonCash, 2760) << body;
+        EXPECT_EQ(receipt.change, 0);
+        ASSERT_EQ(receipt.vat.size(), 1u);
+        EXPECT_EQ(receipt.vat[0].amount, 5460);
+        EXPECT_EQ(RulesOf(receipt), (std::vector<std::pair<std::string, size_t>>{})) << body;
+    }
+}
+
+TEST(Receipt, KeepsWhatItDoesNotReadUnderItsElement) {
+    Receipt receipt = Read(
+        "<CheckPackage><Parameters OperationType=\"1\" SaleAddress=\"Москва\">"
+        "<CustomerDetail Info=\"ООО Ромашка\" INN=\"7701234567\"/>"
+        "<CorrectionData Type=\"0\" Number=\"12\"/></Parameters>"
+        "<Positions><FiscalString Name=\"Чай\" Quantity=\"1\" PriceWithDiscount=\"10\" "
+        "AmountWithDiscount=\"10\" VATRate=\"none\" MarkingCode=\"0104\">"
+        "<AgentData AgentPhone=\"+7\"><Inner X=\"1\"/></AgentData><VendorData VendorINN=\"1\"/>"
+        "</FiscalString>"
+        "<Barcode Type=\"QR\" ValueBase64=\"0J/RgNC40LLQtdGC\"/>"
+        "<Barcode Type=\"PDF417\" ValueBase64=\"AAEC\"/>"
+        "<Barcode BarcodeType=\"EAN13\" Barcode=\"4601234567890\" Height=\"3\"/></Positions>"
+        "<Payments Cash=\"10\" Bonus=\"5\"/><Extra A=\"1\"/></CheckPackage>");
+    ASSERT_TRUE(receipt.wellFormed);
+    ASSERT_EQ(receipt.rest.size(), 2u);
+    const XmlElement& parameters = receipt.rest[0];
+    EXPECT_EQ(parameters.name, "Parameters");
+    EXPECT_EQ(parameters.attributes.at(0).name, "SaleAddress");
+    ASSERT_EQ(parameters.children.size(), 2u);
+    EXPECT_EQ(*parameters.children[0].Attribute("INN"), "7701234567");
+    EXPECT_EQ(parameters.children[1].name, "CorrectionData");
+    EXPECT_EQ(receipt.rest[1].name, "Payments");
+    EXPECT_EQ(receipt.rest[1].attributes.at(0).name, "Bonus");
+
+    const Position& position = receipt.lines.at(0).position;
+    EXPECT_EQ(position.rest.attributes.at(0).name, "MarkingCode");
+    ASSERT_EQ(position.rest.children.size(), 2u);
+    EXPECT_EQ(position.rest.children[0].children.at(0).name, "Inner");
+    EXPECT_EQ(receipt.lines.at(1).text, "QR Привет");        // printable UTF-8: decoded
+    EXPECT_EQ(receipt.lines.at(2).text, "PDF417 AAEC");      // bytes: as they stand
+    EXPECT_EQ(receipt.lines.at(3).text, "EAN13 4601234567890");
+    EXPECT_EQ(receipt.lines.at(3).rest.attributes.at(0).name, "Height");
+    EXPECT_EQ(receipt.lines.at(4).kind, ReceiptLine::Kind::Other);
+    EXPECT_EQ(receipt.lines.at(4).rest.name, "Extra");
+}
+
+// A sale with the positions and payments given.
+Receipt Sale(const std::string& positions, const std::string& payments,
+             const std::string& parameters = "OperationType=\"1\"") {
+    return Read("<CheckPackage><Parameters " + parameters + "/><Positions>" + positions +
+                "</Positions><Payments " + payments + "/></CheckPackage>");
 }
 
 std::string Item(const std::string& name, const std::string& quantity, const std::string& price,
-                 const std::string& amount, const std::string& vat = "VATRate=\"none\"") {
+                 const std::string& amount, const std::string& more = "VATRate=\"none\"") {
     return "<FiscalString Name=\"" + name + "\" Quantity=\"" + quantity +
-           "\" PriceWithDiscount=\"" + price + "\" AmountWithDiscount=\"" + amount + "\" " + vat +
+           "\" PriceWithDiscount=\"" + price + "\" AmountWithDiscount=\"" + amount + "\" " + more +
            "/>";
 }
 
-TEST(Findings, NameEachFault) {
-    using Findings = std::vector<std::string>;
+TEST(Findings, OneRuleForEachMistake) {
+    using Rules = std::vector<std::pair<std::string, size_t>>;
     struct Case {
-        std::string positions, payments;
-        Findings findings;
+        Receipt receipt;
+        Rules rules;
     } cases[] = {
-        // Sums to the kopeck: a weighed article rounds to its amount.
-        {Item("Сыр", "0.333", "99.99", "33.30"), "Cash=\"33.30\"", {}},
-        {Item("Кефир", "2", "30", "59"), "Cash=\"59\"",
-         {"position 1 \"Кефир\": 2 × 30.00 = 60.00, not 59.00"}},
-        {Item("Кефир", "1", "30", "тридцать"), "Cash=\"30\"",
-         {"position 1 \"Кефир\": quantity × price is not the amount: amount \"тридцать\" is no number"}},
-        {Item("Чай", "1", "100", "100"), "Cash=\"99.99\"",
-         {"payments 99.99 do not cover the total 100.00"}},
-        {Item("Чай", "1", "100", "100"), "Cash=\"50\" ElectronicPayment=\"50\"", {}},
-        {Item("Кофе", "1", "300", "300"), "CashLessType1=\"200\" PrePayment=\"100.01\"",
-         {"non-cash payments 300.01 beyond the total 300.00"}},
-        {Item("Кофе", "1", "300", "300"), "Cash=\"1000\" CashLessType2=\"300\"", {}},
-        {Item("Сахар", "1", "90", "90", "VATRate=\"20\" VATAmount=\"18\""), "Cash=\"90\"",
-         {"position 1 \"Сахар\": VAT 18.00 does not follow from rate \"20\" (15.00)"}},
-        {Item("Сахар", "1", "110", "110", "VATRate=\"10/110\" VATAmount=\"10\""), "Cash=\"110\"", {}},
-        {Item("Соль", "1", "10", "10", "VATRate=\"none\" VATAmount=\"1\""), "Cash=\"10\"",
-         {"position 1 \"Соль\": VAT 1.00 does not follow from rate \"none\" (0.00)"}},
-        {Item("", "1", "10", "10") + Item("Соль", "0", "20", "0") + Item("Перец", "-1", "5", "-5"),
-         "Cash=\"10\"",
-         {"position 1: empty name", "position 2 \"Соль\": quantity \"0\" is not above zero",
-          "position 3 \"Перец\": quantity \"-1\" is not above zero"}},
+        // Agrees either way: price × quantity, or the platform's price = amount ÷ quantity.
+        {Sale(Item("Сыр", "0.333", "99.99", "33.30"), "Cash=\"33.30\""), {}},
+        {Sale(Item("Вода", "3", "96.67", "290.00"), "Cash=\"290\""), {}},
+        {Sale(Item("Кефир", "2", "30", "59"), "Cash=\"59\""), {{"amount", 1}}},
+        {Sale(Item("Кефир", "1", "30", "тридцать"), "Cash=\"30\""), {{"amount", 1}}},
+        {Sale(Item("Чай", "1", "100", "100"), "Cash=\"99.99\""), {{"payments-short", 0}}},
+        {Sale(Item("Чай", "1", "100", "100"), "Cash=\"50\" ElectronicPayment=\"50\""), {}},
+        {Sale(Item("Кофе", "1", "300", "300"), "CashLessType1=\"200\" PrePayment=\"100.01\""),
+         {{"non-cash-over", 0}}},
+        // Change only out of cash.
+        {Sale(Item("Кофе", "1", "300", "300"), "Cash=\"1000\" CashLessType2=\"300\""), {}},
+        {Sale(Item("Сахар", "1", "90", "90", "VATRate=\"20\" VATAmount=\"18\""), "Cash=\"90\""),
+         {{"vat", 1}}},
+        {Sale(Item("Сахар", "1", "122", "122", "VATRate=\"22/122\" VATAmount=\"22\""),
+              "Cash=\"122\""), {}},
+        {Sale(Item("Сахар", "1", "122", "122", "VATRate=\"22\" VATAmount=\"22\""), "Cash=\"122\""), {}},
+        {Sale(Item("Соль", "1", "10", "10", "VATRate=\"none\" VATAmount=\"1\""), "Cash=\"10\""),
+         {{"vat", 1}}},
+        {Sale(Item("Соль", "1", "10", "10", "VATRate=\"13\""), "Cash=\"10\""), {{"vat", 1}}},
+        // Paid in advance: only a calculated rate.
+        {Sale(Item("Аванс", "1", "120", "120", "VATRate=\"20\" PaymentMethod=\"3\""), "Cash=\"120\""),
+         {{"vat-prepayment", 1}}},
+        {Sale(Item("Аванс", "1", "120", "120", "Tax=\"20/120\" SignMethodCalculation=\"1\""),
+              "Cash=\"120\""), {}},
+        {Sale(Item("", "1", "10", "10") + Item("Соль", "0", "20", "0") +
+                  Item("Перец", "-1", "5", "-5"), "Cash=\"10\""),
+         {{"name", 1}, {"quantity", 2}, {"quantity", 3}}},
+        {Sale("", "Cash=\"10\""), {{"no-positions", 0}}},
+        {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "CashierName=\"Ли\""), {{"operation", 0}}},
+        {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "OperationType=\"5\""), {{"operation", 0}}},
+        // Beyond what kopecks in 64 bits hold: said so, and no false finding of the amount.
+        {Sale(Item("Золото", "1", "99999999999999999999", "99999999999999999999"), "Cash=\"1\""),
+         {{"range", 1}}},
+        {Sale(Item("Золото", "1000000", "92233720368547758", "92233720368547758"),
+              "Cash=\"92233720368547758\""),
+         {{"range", 1}}},
+        {Sale(Item("А", "1", "92233720368547758", "92233720368547758") +
+                  Item("Б", "1", "92233720368547758", "92233720368547758"),
+              "Cash=\"1\""),
+         {{"range", 0}}},
+        {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\" Barter=\"1e30\""), {{"range", 0}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(FindingsOf(c.positions, c.payments), c.findings) << c.positions;
+    for (const Case& c : cases) EXPECT_EQ(RulesOf(c.receipt), c.rules) << testing::PrintToString(c.rules);
 
-    Findings broken = ReceiptFindings(ReadReceipt("<CheckPackage><Positions></CheckPackage>"));
+    std::vector<Finding> amount = ReceiptFindings(Sale(Item("Кефир", "2", "30", "59"), "Cash=\"59\""));
+    ASSERT_EQ(amount.size(), 1u);
+    EXPECT_EQ(amount[0].en, "position 1 \"Кефир\": 2 × 30.00 = 60.00, not 59.00");
+    EXPECT_EQ(amount[0].ru, "позиция 1 «Кефир»: 2 × 30.00 = 60.00, а не 59.00");
+
+    // A correction of revision 2.4 carries payments only.
+    EXPECT_EQ(RulesOf(Read("<CheckCorrectionPackage><Parameters PaymentType=\"1\" "
+                           "CorrectionType=\"0\" CorrectionBaseName=\"Акт\"/>"
+                           "<Payments Cash=\"10\"/></CheckCorrectionPackage>")),
+              Rules{});
+    std::vector<Finding> broken = ReceiptFindings(ReadReceipt("<CheckPackage><Positions></CheckPackage>"));
     ASSERT_EQ(broken.size(), 1u);
-    EXPECT_TRUE(broken[0].starts_with("not well-formed XML: ")) << broken[0];
+    EXPECT_EQ(broken[0].rule, "xml");
+    EXPECT_TRUE(broken[0].en.starts_with("not well-formed XML: ")) << broken[0].en;
 }
 
 std::string Line(const std::string& kind, int shift, int document, const std::string& input) {
     return "{\"kind\":\"" + kind + "\",\"register\":1,\"time\":\"2026-12-21T10:00:00\",\"shift\":" +
-           std::to_string(shift) + ",\"doc\":" + std::to_string(document) + ",\"input\":" + input +
-           "}\n";
+           std::to_string(shift) + (document ? ",\"doc\":" + std::to_string(document) : "") +
+           ",\"input\":" + input + "}\n";
 }
 
-std::string Sale(int shift, int document) {
+std::string ReceiptLineOf(int shift, int document, int operation, const std::string& amount,
+                          const std::string& payments) {
     return Line("receipt", shift, document,
-                R"({"Electronically":false,"CheckPackage":"<CheckPackage><Parameters OperationType=\"1\"/><Positions>)"
-                R"(<FiscalString Name=\"Хлеб\" Quantity=\"1\" PriceWithDiscount=\"45\" AmountWithDiscount=\"45\"/>)"
-                R"(</Positions><Payments Cash=\"50\"/></CheckPackage>"})");
+                "{\"Electronically\":false,\"CheckPackage\":\"<CheckPackage><Parameters "
+                "OperationType=\\\"" + std::to_string(operation) +
+                    "\\\"/><Positions><FiscalString Name=\\\"Хлеб\\\" Quantity=\\\"1\\\" "
+                    "PriceWithDiscount=\\\"" + amount + "\\\" AmountWithDiscount=\\\"" + amount +
+                    "\\\"/></Positions><Payments " + payments + "/></CheckPackage>\"}");
 }
 
-TEST(Archive, FollowsTheShifts) {
+std::string Cash(int shift, const std::string& amount) {
+    return Line("cash", shift, 0, "{\"InputParameters\":null,\"Amount\":" + amount + "}");
+}
+
+// What the reader hands over, in order.
+struct Recorded : ArchiveVisitor {
+    void ShiftBegins(const Shift& shift) override { events.push_back("begins " + std::to_string(shift.open)); }
+    void Record(const ArchiveRecord& record, std::string_view, const Shift&) override {
+        records.push_back(record);
+        events.push_back(record.kind);
+    }
+    void ShiftEnds(const Shift& shift) override {
+        shifts.push_back(shift);
+        events.push_back("ends");
+    }
+    std::vector<ArchiveRecord> records;
+    std::vector<Shift> shifts;
+    std::vector<std::string> events;
+};
+
+std::vector<std::string> RulesOf(const ArchiveRecord& record) {
+    std::vector<std::string> rules;
+    for (const Finding& finding : record.findings) rules.push_back(finding.rule);
+    return rules;
+}
+
+TEST(Archive, FollowsTheShiftsRecordByRecord) {
     const std::string opening = Line("shift-open", 2, 10, R"({"InputParameters":"<InputParameters><Parameters CashierName=\"Ли\"/></InputParameters>"})");
     const std::string closing = Line("shift-close", 2, 12, R"({"InputParameters":null})");
-    Archive archive = ReadArchive(Sale(0, 1) + Sale(1, 9) + opening + Sale(2, 11) + "not json\n" +
-                                  closing + Sale(2, 13) + R"({"kind":"receipt","shi)");
-    ASSERT_EQ(archive.records.size(), 6u);
-    EXPECT_EQ(archive.skippedLines, 2u);
+    const std::string sale = ReceiptLineOf(2, 11, 1, "45", "Cash=\\\"50\\\"");
+    Recorded recorded;
+    ArchiveReader reader(recorded);
+    ReadArchiveText(ReceiptLineOf(0, 1, 1, "45", "Cash=\\\"45\\\"") + ReceiptLineOf(1, 9, 1, "45", "Cash=\\\"45\\\"") +
+                        opening + sale + "not json\n" + opening + closing + closing + sale +
+                        Cash(2, "0") + R"({"kind":"receipt","shi)",
+                    reader);
+    EXPECT_EQ(reader.SkippedLines(), 2u);
+    EXPECT_EQ(recorded.events,
+              (std::vector<std::string>{"begins 0", "receipt", "receipt", "ends", "begins 1",
+                                        "shift-open", "receipt", "ends", "begins 1", "shift-open",
+                                        "shift-close", "ends", "begins 0", "shift-close",
+                                        "receipt", "cash", "ends"}));
+    std::vector<std::vector<std::string>> rules;
+    for (const ArchiveRecord& record : recorded.records) rules.push_back(RulesOf(record));
     // Before the archive shows a shift: shift 0 had none open; a later one may
     // have had its opening before the archive's first record.
-    EXPECT_EQ(archive.records[0].findings, std::vector<std::string>{kNoShiftOpen});
-    EXPECT_TRUE(archive.records[1].findings.empty());
-    EXPECT_EQ(archive.records[2].cashier, "Ли");
-    EXPECT_TRUE(archive.records[3].findings.empty());
-    EXPECT_EQ(archive.records[5].findings, std::vector<std::string>{kNoShiftOpen});
+    EXPECT_EQ(rules, (std::vector<std::vector<std::string>>{
+                         {"no-shift"}, {}, {}, {}, {"shift-order"}, {}, {"shift-order"},
+                         {"no-shift"}, {"cash-zero"}}));
+    EXPECT_EQ(recorded.records[2].cashier, "Ли");
+    EXPECT_EQ(recorded.shifts[1].summary.paidIn[kCash], 4500);  // the change given back
+    EXPECT_TRUE(recorded.shifts[2].closed);
+    EXPECT_EQ(recorded.shifts[2].number, 2);
+    EXPECT_EQ(recorded.shifts[3].summary.findings, 3);
+}
 
-    ASSERT_EQ(archive.shifts.size(), 3u);
-    const Shift& shift = archive.shifts[1];
-    EXPECT_TRUE(shift.open && shift.closed);
-    EXPECT_EQ(shift.number, 2);
-    EXPECT_EQ(shift.first, 2u);
-    EXPECT_EQ(shift.end, 5u);
-    EXPECT_EQ(shift.summary.receipts[1].count, 1);
-    EXPECT_EQ(shift.summary.payments.at("Cash"), 4500);  // the change given back
-    EXPECT_FALSE(archive.shifts[2].open);
-    EXPECT_EQ(archive.shifts[2].summary.findings, 1);
+TEST(Archive, SignsTheShiftsTotalsByOperation) {
+    // Figures by hand: sales 165.00 (cash 200, change 35) and 364.00 (card);
+    // a return of 45.00 in cash; a purchase of 300.00, 100 cash and 200 card;
+    // a purchase return of 20.00 in cash; cash in 1500, out 200.50.
+    const std::string shift =
+        Line("shift-open", 3, 1, R"({"InputParameters":null})") +
+        ReceiptLineOf(3, 2, 1, "165", "Cash=\\\"200\\\"") +
+        ReceiptLineOf(3, 3, 1, "364", "ElectronicPayment=\\\"364\\\"") +
+        ReceiptLineOf(3, 4, 2, "45", "Cash=\\\"45\\\"") +
+        ReceiptLineOf(3, 5, 3, "300", "Cash=\\\"100\\\" ElectronicPayment=\\\"200\\\"") +
+        ReceiptLineOf(3, 6, 4, "20", "Cash=\\\"20\\\"") + Cash(3, "1500") + Cash(3, "\"-200.50\"") +
+        Line("shift-close", 3, 7, R"({"InputParameters":null})");
+    Recorded recorded;
+    ArchiveReader reader(recorded);
+    ReadArchiveText(shift, reader);
+    ASSERT_EQ(recorded.shifts.size(), 1u);
+    const ShiftSummary& summary = recorded.shifts[0].summary;
+    EXPECT_EQ(summary.findings, 0);
+    EXPECT_EQ(summary.receipts[1].count, 2);
+    EXPECT_EQ(summary.receipts[1].total, 52900);
+    EXPECT_EQ(summary.receipts[2].total, 4500);
+    EXPECT_EQ(summary.receipts[3].total, 30000);
+    EXPECT_EQ(summary.receipts[4].total, 2000);
+    EXPECT_EQ(summary.net, 52900 + 2000 - 4500 - 30000);
+    EXPECT_EQ(summary.paidIn[kCash], 16500 + 2000);
+    EXPECT_EQ(summary.paidIn[1], 36400);  // ElectronicPayment
+    EXPECT_EQ(summary.paidOut[kCash], 4500 + 10000);
+    EXPECT_EQ(summary.paidOut[1], 20000);
+    EXPECT_EQ(summary.cashIn.total, 150000);
+    EXPECT_EQ(summary.cashOut.total, 20050);
+    EXPECT_EQ(summary.drawer, 16500 + 2000 - 4500 - 10000 + 150000 - 20050);
+    std::vector<int64_t> signedTotals;
+    for (const ArchiveRecord& record : recorded.records)
+        if (record.SignedTotal()) signedTotals.push_back(*record.SignedTotal());
+    EXPECT_EQ(signedTotals, (std::vector<int64_t>{16500, 36400, -4500, -30000, 2000, 150000, -20050}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 HOST, FIXTURE, SCREENSHOT, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 WINDOWS = HOST.endswith(".exe")
@@ -36,14 +37,19 @@ FINDINGS = {
     24: ["not well-formed XML: unterminated element <Positions> at byte 93"],
     26: ["receipt while no shift was open"],
 }
-JOURNAL = [  # kind, number, total
-    ("shift-open", "14", ""), ("receipt", "15", "165.00"), ("receipt", "16", "364.00"),
-    ("receipt", "17", "45.00"), ("correction", "18", "10.00"), ("cash", "", "1500.00"),
-    ("cash", "", "-200.50"), ("receipt", "19", "59.00"), ("receipt", "20", "100.00"),
-    ("receipt", "21", "300.00"), ("receipt", "22", "90.00"), ("receipt", "23", "10.00"),
-    ("receipt", "24", ""), ("x-report", "", ""), ("text", "", ""), ("fn-operation", "", ""),
-    ("settlements", "", ""), ("shift-close", "25", ""), ("receipt", "26", "45.00"),
+JOURNAL = [  # kind, number, operation, total signed as the summaries sign it
+    ("shift-open", "14", "", ""), ("receipt", "15", "sale", "165.00"),
+    ("receipt", "16", "sale", "364.00"), ("receipt", "17", "sale return", "-45.00"),
+    ("correction", "18", "sale", "10.00"), ("cash", "", "cash in", "1500.00"),
+    ("cash", "", "cash out", "-200.50"), ("receipt", "19", "sale", "59.00"),
+    ("receipt", "20", "sale", "100.00"), ("receipt", "21", "sale", "300.00"),
+    ("receipt", "22", "sale", "90.00"), ("receipt", "23", "sale", "10.00"),
+    ("receipt", "24", "", ""), ("x-report", "", "", ""), ("text", "", "", ""),
+    ("fn-operation", "", "", ""), ("settlements", "", "", ""), ("shift-close", "25", "", ""),
+    ("receipt", "26", "sale", "45.00"),
 ]
+RULES = {19: ["amount"], 20: ["payments-short"], 21: ["non-cash-over"], 22: ["vat"],
+         23: ["name", "quantity"], 24: ["xml"], 26: ["no-shift"]}
 # Per receipt: its positions and its total line as printed.
 RECEIPTS = {
     15: (["Хлеб ржаной", "Молоко 3,2%"], "165.00"), 16: (["Сыр «Российский»"], "364.00"),
@@ -117,17 +123,18 @@ class ArchiveCommands(unittest.TestCase):
         status, out, err = run("journal")
         self.assertEqual((status, err), (0, ""))
         lines = out.splitlines()
-        self.assertEqual(lines[0].split(), ["time", "kind", "number", "shift", "total", "findings"])
+        self.assertEqual(lines[0].split(),
+                         ["time", "kind", "number", "shift", "operation", "total", "findings"])
         rows = []
         for line in lines[1:]:
             self.assertEqual(line[:19], line.split()[0])
-            kind, number, shift, total, findings = (
+            kind, number, shift, operation, total, findings = (
                 line[21:33].strip(), line[33:39].strip(), line[39:46].strip(),
-                line[46:60].strip(), line[60:].strip())
+                line[48:64].strip(), line[64:78].strip(), line[78:].strip())
             self.assertEqual(shift, "3")
-            rows.append((kind, number, total, int(findings)))
-        expected = [(kind, number, total, len(FINDINGS.get(int(number or 0), [])))
-                    for kind, number, total in JOURNAL]
+            rows.append((kind, number, operation, total, int(findings)))
+        expected = [(kind, number, operation, total, len(FINDINGS.get(int(number or 0), [])))
+                    for kind, number, operation, total in JOURNAL]
         self.assertEqual(rows, expected)
 
     def test_journal_json_gives_the_records_as_stored(self):
@@ -148,6 +155,49 @@ class ArchiveCommands(unittest.TestCase):
     def test_check_of_a_clean_register_passes(self):
         self.assertEqual(run("--npp", "2", "check"), (0, "", ""))
 
+    def test_check_json_gives_every_document_with_its_findings(self):
+        status, out, err = run("check", "--json")
+        self.assertEqual((status, err), (1, ""))
+        report = json.loads(out)
+        self.assertEqual(report["findings"], sum(len(f) for f in FINDINGS.values()))
+        self.assertEqual(report["refused"], [])
+        documents = report["documents"]
+        self.assertEqual([(d["kind"], str(d["doc"] or "")) for d in documents],
+                         [(kind, number) for kind, number, _, _ in JOURNAL])
+        by_number = {d["doc"]: d for d in documents if d["doc"]}
+        self.assertEqual(by_number[15], {
+            "doc": 15, "kind": "receipt", "shift": 3, "time": "2026-12-21T09:05:10",
+            "operation": "sale", "total": 165.0, "paid": 200.0, "change": 35.0, "findings": []})
+        for number, rules in RULES.items():
+            findings = by_number[number]["findings"]
+            self.assertEqual([f["rule"] for f in findings], rules, number)
+            self.assertEqual([f["text"] for f in findings], FINDINGS[number], number)
+        self.assertEqual([f["position"] for f in by_number[23]["findings"]], [1, 2])
+        self.assertEqual(by_number[20]["findings"][0]["position"], None)
+
+    def test_check_junit_has_a_case_per_document_and_a_failure_per_finding(self):
+        report = os.path.join(PROFILE, "check.xml")
+        status, out, _ = run("check", "--junit", program_path(report))
+        self.assertEqual(status, 1)
+        self.assertIn("document 19: ", out)
+        suite = ElementTree.parse(report).getroot().find("testsuite")
+        cases = suite.findall("testcase")
+        self.assertEqual(len(cases), len(JOURNAL))
+        self.assertEqual(suite.get("failures"), str(len(FINDINGS)))
+        failed = {case.get("name"): [f.get("type") for f in case.findall("failure")]
+                  for case in cases if case.findall("failure")}
+        self.assertEqual(failed, {f"document {n}": rules for n, rules in RULES.items()})
+        self.assertEqual(cases[1].findall("failure"), [])
+
+    def test_archive_option_reads_any_file(self):
+        fixture = program_path(FIXTURE)
+        self.assertEqual(run("--npp", "2", "check", "--archive", fixture), run("check"))
+        self.assertEqual(run("--archive", fixture, "journal"), run("journal"))
+        self.assertEqual(run("tape", "--archive", fixture), run("tape"))
+        status, out, err = run("check", "--archive", program_path(os.path.join(PROFILE, "none")))
+        self.assertEqual((status, out), (2, ""))
+        self.assertIn("none does not exist", err)
+
     def test_tape_prints_receipts_and_summaries(self):
         status, out, err = run("tape")
         self.assertEqual((status, err), (0, ""))
@@ -166,9 +216,11 @@ class ArchiveCommands(unittest.TestCase):
             row("sale                         7", "1088.00"),
             row("sale return                  1", "45.00"),
             row("correction, sale             1", "10.00"),
-            row("Cash", "419.00"), row("ElectronicPayment", "364.00"),
-            row("CashLessType1", "350.00"), row("cash in                      1", "1500.00"),
-            row("cash out                     1", "200.50"), row("findings", "7"),
+            row("net takings", "1053.00"), row("in: Cash", "384.00"),
+            row("in: ElectronicPayment", "364.00"), row("in: CashLessType1", "350.00"),
+            row("out: Cash", "45.00"), row("cash in                      1", "1500.00"),
+            row("cash out                     1", "200.50"),
+            row("cash in the drawer", "1638.50"), row("findings", "7"),
             "             NO SHIFT OPEN SUMMARY", "!! receipt while no shift was open",
         ]:
             self.assertIn(expected, lines)
@@ -204,7 +256,13 @@ class ArchiveCommands(unittest.TestCase):
         status, out, err = run("--npp", "7", "journal")
         self.assertEqual((status, out), (1, ""))
         self.assertIn("Vestrel_7.journal", err)
-        for args in (["journal", "--html", "x.html"], ["tape", "--html"], ["check", "extra"]):
+        # check tells a register without an archive from one with findings.
+        status, out, err = run("--npp", "7", "check")
+        self.assertEqual((status, out), (2, ""))
+        self.assertIn("Vestrel_7.journal", err)
+        for args in (["journal", "--html", "x.html"], ["tape", "--html"], ["check", "extra"],
+                     ["tape", "--junit", "x.xml"], ["call", "Open", "--archive", "x"],
+                     ["check", "--archive"]):
             self.assertEqual(run(*args)[0], 2, args)
 
 

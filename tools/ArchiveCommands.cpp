@@ -11,39 +11,75 @@
 
 namespace {
 
-Archive LoadArchive(int32_t number) {
-    std::u16string path = ArchivePath(number);
+// The archive --archive names, or the register's; its lines go to the reader.
+// check tells an archive it cannot read with status 2, apart from its findings.
+void ReadArchiveOf(const HostOptions& options, ArchiveReader& reader) {
+    int status = options.command == "check" ? 2 : 1;
+    std::u16string path = options.archiveFile.empty() ? ArchivePath(options.npp)
+                                                      : Utf8ToUtf16(options.archiveFile);
     std::string content;
     switch (PlatformReadFile(path, content)) {
-        case PlatformRead::Done: return ReadArchive(content);
+        case PlatformRead::Done: return ReadArchiveText(content, reader);
         case PlatformRead::Missing:
-            throw HostError("register " + std::to_string(number) + " has no archive: " +
-                            Utf16ToUtf8(path) + " does not exist");
+            if (options.archiveFile.empty())
+                throw StatusError("register " + std::to_string(options.npp) +
+                                      " has no archive: " + Utf16ToUtf8(path) + " does not exist",
+                                  status);
+            throw StatusError(options.archiveFile + " does not exist", status);
         case PlatformRead::Failed: break;
     }
-    throw HostError("cannot read " + Utf16ToUtf8(path));
+    throw StatusError("cannot read " + Utf16ToUtf8(path), status);
+}
+
+void WriteFile(const std::string& file, const std::string& content) {
+    if (!PlatformReplaceFile(Utf8ToUtf16(file), content)) throw HostError("cannot write " + file);
+}
+
+int Check(const HostOptions& options, std::string& out) {
+    CheckReport report;
+    ArchiveReader reader(report);
+    ReadArchiveOf(options, reader);
+    if (!options.junitFile.empty()) WriteFile(options.junitFile, report.Junit(options.archiveFile.empty()
+                                                                       ? "register " + std::to_string(options.npp)
+                                                                       : options.archiveFile));
+    out = options.json ? report.Json() : report.Text();
+    return report.Findings() ? 1 : 0;
 }
 
 }  // namespace
 
 int RunArchiveCommand(const HostOptions& options, std::string& out) {
-    int32_t number = options.npp;
     if (options.clear) {
-        out = ClearJournal(number, options.json);
+        if (!options.archiveFile.empty())
+            throw UsageError("journal --clear empties a register's archive, not a file's");
+        out = ClearJournal(options.npp, options.json);
         return 0;
     }
-    Archive archive = LoadArchive(number);
+    if (options.command == "check") return Check(options, out);
     if (options.command == "journal") {
-        out = options.json ? JournalJson(archive) : JournalTable(archive);
-    } else if (options.command == "check") {
-        out = FindingsText(archive);
-        return out.empty() ? 0 : 1;
+        if (options.json) {
+            JournalJson journal;
+            ArchiveReader reader(journal);
+            ReadArchiveOf(options, reader);
+            out = journal.End();
+        } else {
+            JournalTable journal;
+            ArchiveReader reader(journal);
+            ReadArchiveOf(options, reader);
+            out = std::move(journal.text);
+        }
     } else if (options.htmlFile.empty()) {
-        out = TapeText(archive);
+        TapeText tape;
+        ArchiveReader reader(tape);
+        ReadArchiveOf(options, reader);
+        out = std::move(tape.text);
     } else {
-        std::string page = TapeHtml(archive, "Vestrel register " + std::to_string(number));
-        if (!PlatformReplaceFile(Utf8ToUtf16(options.htmlFile), page))
-            throw HostError("cannot write " + options.htmlFile);
+        TapeHtml page(options.archiveFile.empty() ? "Vestrel register " + std::to_string(options.npp)
+                                                  : "Vestrel archive " + options.archiveFile);
+        ArchiveReader reader(page);
+        ReadArchiveOf(options, reader);
+        page.End();
+        WriteFile(options.htmlFile, page.html);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ArchiveViews.h"
 
 #include "Decimal.h"
+#include "RecordJson.h"
 #include "Utf8.h"
 
 namespace {
@@ -15,40 +16,94 @@ std::string Number(const std::optional<int64_t>& number) {
     return number ? std::to_string(*number) : "";
 }
 
-std::string Total(const ArchiveRecord& record) {
-    if (record.IsReceipt()) return record.receipt->wellFormed ? FormatMoney(record.receipt->total) : "";
-    if (record.amount) return FormatMoney(*record.amount);
+std::string OperationOf(const ArchiveRecord& record) {
+    if (record.IsReceipt() && record.receipt->wellFormed) return OperationName(record.receipt->operation);
+    if (record.kind == "cash" && record.amount.value) return *record.amount.value < 0 ? "cash out" : "cash in";
+    if (record.kind == "refused") return record.method;
     return "";
 }
 
 std::string Row(const std::string& time, const std::string& kind, const std::string& number,
-                const std::string& shift, const std::string& total, const std::string& findings) {
+                const std::string& shift, const std::string& operation, const std::string& total,
+                const std::string& findings) {
     return Padded(time, 19, false) + "  " + Padded(kind, 12, false) + Padded(number, 6, true) +
-           Padded(shift, 7, true) + Padded(total, 14, true) + Padded(findings, 10, true) + "\n";
+           Padded(shift, 7, true) + "  " + Padded(operation, 16, false) + Padded(total, 14, true) +
+           Padded(findings, 10, true) + "\n";
+}
+
+// How a document is named in check's reports: by number, else by kind and time.
+std::string DocumentName(const ArchiveRecord& record) {
+    if (record.document) return "document " + std::to_string(*record.document);
+    return record.kind + " at " + record.time;
+}
+
+std::string XmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
-std::string JournalTable(const Archive& archive) {
-    std::string table = Row("time", "kind", "number", "shift", "total", "findings");
-    for (const ArchiveRecord& record : archive.records)
-        table += Row(record.time, record.kind, Number(record.document), Number(record.shift),
-                     Total(record), std::to_string(record.findings.size()));
-    return table;
+JournalTable::JournalTable()
+    : text(Row("time", "kind", "number", "shift", "operation", "total", "findings")) {}
+
+void JournalTable::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
+    std::optional<int64_t> total = record.SignedTotal();
+    text += Row(record.time, record.kind, Number(record.document), Number(record.shift),
+                OperationOf(record), total ? FormatMoney(*total) : "",
+                std::to_string(record.findings.size()));
 }
 
-std::string JournalJson(const Archive& archive) {
-    std::string json = "[";
-    for (size_t i = 0; i < archive.records.size(); ++i)
-        json += (i ? ",\n" : "\n") + archive.records[i].line;
-    return json + (archive.records.empty() ? "]\n" : "\n]\n");
+void JournalJson::Record(const ArchiveRecord&, std::string_view line, const Shift&) {
+    json_ += (json_.empty() ? "[\n" : ",\n") + std::string(line);
 }
 
-std::string FindingsText(const Archive& archive) {
-    std::string text;
-    for (const ArchiveRecord& record : archive.records)
-        for (const std::string& finding : record.findings)
-            text += "document " + (record.document ? std::to_string(*record.document) : "?") + ": " +
-                    finding + "\n";
-    return text;
+std::string JournalJson::End() { return json_.empty() ? "[]\n" : json_ + "\n]\n"; }
+
+void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
+    if (record.kind == "refused") {
+        refused_ += (refused_.empty() ? "\n" : ",\n") + RefusedJson(record);
+        return;
+    }
+    ++records_;
+    findings_ += static_cast<int64_t>(record.findings.size());
+    std::string name = DocumentName(record);
+    documents_ += (documents_.empty() ? "\n" : ",\n") + RecordJson(record);
+    testCases_ += "    <testcase classname=\"" + XmlEscaped(record.kind) + "\" name=\"" +
+                  XmlEscaped(name) + "\"";
+    if (record.findings.empty()) {
+        testCases_ += "/>\n";
+        return;
+    }
+    ++failedRecords_;
+    testCases_ += ">\n";
+    for (const Finding& finding : record.findings) {
+        text_ += name + ": " + finding.en + "\n";
+        testCases_ += "      <failure type=\"" + XmlEscaped(finding.rule) + "\" message=\"" +
+                      XmlEscaped(finding.en) + "\">" + XmlEscaped(finding.ru) + "</failure>\n";
+    }
+    testCases_ += "    </testcase>\n";
+}
+
+std::string CheckReport::Json() const {
+    return "{\"documents\":[" + documents_ + (documents_.empty() ? "" : "\n") +
+           "],\n\"findings\":" + std::to_string(findings_) + ",\n\"refused\":[" + refused_ +
+           (refused_.empty() ? "" : "\n") + "]}\n";
+}
+
+std::string CheckReport::Junit(const std::string& suite) const {
+    std::string counts = " tests=\"" + std::to_string(records_) + "\" failures=\"" +
+                         std::to_string(failedRecords_) + "\"";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"vestrel-host check\"" +
+           counts + ">\n  <testsuite name=\"" + XmlEscaped(suite) + "\"" + counts + ">\n" +
+           testCases_ + "  </testsuite>\n</testsuites>\n";
 }

@@ -1,15 +1,42 @@
-// The journal table and the list of findings, over the archive as read.
+// The journal's listing and check's reports, each written as the receipt
+// model reads the archive's records.
 #pragma once
 
 #include <string>
 
 #include "Archive.h"
 
-// Time, kind, number, shift, total and the count of findings, a row a document.
-std::string JournalTable(const Archive& archive);
+// Time, kind, number, shift, operation, the total signed as the summaries sign
+// it, and the count of findings: a row a record.
+class JournalTable : public ArchiveVisitor {
+public:
+    JournalTable();
+    void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;
+    std::string text;
+};
 
 // The records exactly as stored, as one JSON array.
-std::string JournalJson(const Archive& archive);
+class JournalJson : public ArchiveVisitor {
+public:
+    void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;
+    std::string End();  // the array's text
+private:
+    std::string json_;
+};
 
-// Every finding, one a line, with its document's number.
-std::string FindingsText(const Archive& archive);
+// What check reports: every finding a line with its document; as JSON, the
+// documents with their findings and the refused calls; as JUnit XML, a test
+// case per document and a failure per finding.
+class CheckReport : public ArchiveVisitor {
+public:
+    void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;
+
+    std::string Text() const { return text_; }
+    std::string Json() const;
+    std::string Junit(const std::string& suite) const;
+    int64_t Findings() const { return findings_; }
+
+private:
+    std::string text_, documents_, refused_, testCases_;
+    int64_t findings_ = 0, records_ = 0, failedRecords_ = 0;
+};

@@ -218,7 +218,7 @@ std::string OptionsOf(std::string_view command) {
 
 const char kExitStatus[] =
     "Exit status: 0 done, 1 the library, a call or a file failed (check: a finding),\n"
-    "2 a bad command line.\n";
+    "2 a bad command line (check: also an archive it cannot read).\n";
 
 #if defined(_WIN32)
 const char kEnvironmentAndFiles[] =

@@ -20,6 +20,8 @@ struct HostOptions {
     bool help = false;
     bool version = false;          // the tool's and the library's version
     std::string htmlFile;          // of tape: the page to write
+    std::string archiveFile;       // journal, tape, check: the archive to read instead of the register's
+    std::string junitFile;         // of check: the JUnit XML report to write
     std::optional<int32_t> times;  // fault: how many calls fail
     bool clear = false;            // fault: remove instead of arming; journal: empty it
     std::string command;           // the name of a row of kCommands; empty with --help or --version

@@ -59,22 +59,28 @@ const CommandSpec kCommands[] = {
      "--npp 3 call ProcessCheck \"CheckPackage=str:<CheckPackage/>\"\n"
      "call ПолучитьОписание --json",
      1, SIZE_MAX, true, RunCall, nullptr},
-    {"journal", "journal [--clear]", "the register's archive: a row per document",
+    {"journal", "journal [--clear] [--archive FILE]", "the register's archive: a row per document",
      "Reads the register's archive, Vestrel_<n>.journal, without the library: a row\n"
-     "per document; with --json the records as stored, one array. --clear empties\n"
-     "the archive under the register's lock; its counters stay.\n",
-     "journal\n--json journal\njournal --clear",
+     "per document, with its operation and its total signed as the summaries sign\n"
+     "it (paid out below zero); with --json the records as stored, one array.\n"
+     "--clear empties the archive under the register's lock; its counters stay.\n",
+     "journal\n--json journal\njournal --clear\njournal --archive Vestrel_1.journal",
      0, 0, true, RunArchive, nullptr},
-    {"tape", "tape [--html FILE]", "the archive as the register prints it",
+    {"tape", "tape [--html FILE] [--archive FILE]", "the archive as the register prints it",
      "The register's archive as the register prints it, document after document;\n"
      "--html FILE writes it to FILE as an HTML page instead.\n",
      "tape\n--npp 2 tape\ntape --html tape.html",
      0, 0, false, RunArchive, nullptr},
-    {"check", "check", "every finding of the archive; exit status 1 when there is one",
-     "Checks every document of the register's archive and prints each finding;\n"
-     "the exit status is 1 when there is one.\n",
-     "check",
-     0, 0, false, RunArchive, nullptr},
+    {"check", "check [--junit FILE] [--archive FILE]",
+     "every finding of the archive; exit status 1 when there is one",
+     "Checks every document of the register's archive and prints each finding with\n"
+     "its document; with --json one object: the documents with their findings (rule,\n"
+     "position, text), the count of findings, and the calls the register refused.\n"
+     "--junit FILE also writes a JUnit XML report: a test case per document, a\n"
+     "failure per finding. Exit status 0 when clean, 1 when there is a finding, 2\n"
+     "when the archive cannot be read.\n",
+     "check\n--json check\ncheck --junit check.xml\ncheck --archive Vestrel_1.journal",
+     0, 0, true, RunArchive, nullptr},
     {"fault", "fault METHOD TEXT [--times K] | fault --clear [METHOD]",
      "makes METHOD fail with TEXT on the register, or removes faults",
      "Arms a fault in the register's state file: METHOD (by English or Russian\n"
@@ -125,6 +131,17 @@ const OptionSpec kOptions[] = {
      [](HostOptions& o, const std::string& v) {
          if (v.empty()) throw UsageError("--html needs a file");
          o.htmlFile = v;
+     }},
+    {"--archive", 0, "FILE", "journal tape check",
+     "journal, tape, check: read FILE instead of the register's archive",
+     [](HostOptions& o, const std::string& v) {
+         if (v.empty()) throw UsageError("--archive needs a file");
+         o.archiveFile = v;
+     }},
+    {"--junit", 0, "FILE", "check", "check: also write the findings to FILE as JUnit XML",
+     [](HostOptions& o, const std::string& v) {
+         if (v.empty()) throw UsageError("--junit needs a file");
+         o.junitFile = v;
      }},
     {"--times", 0, "K", "fault", "fault: the fault fails the next K calls only",
      [](HostOptions& o, const std::string& v) {

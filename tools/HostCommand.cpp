@@ -62,7 +62,8 @@ int RunHost(const std::vector<std::string>& args) {
             WriteJsonFailure(run, error.what(), error.lastError);
         else
             WriteText(stdout, run.out);  // what was done before the failure
-        return Fail(error.what(), 1);
+        const auto* withStatus = dynamic_cast<const StatusError*>(&error);
+        return Fail(error.what(), withStatus ? withStatus->status : 1);
     } catch (const std::exception& error) {
         if (run.options.json)
             WriteJsonFailure(run, error.what(), std::nullopt);

@@ -24,3 +24,9 @@ struct HostError : std::runtime_error {
 
     std::optional<LastError> lastError;
 };
+
+// A failure with a status of its own: check's archive that cannot be read is 2.
+struct StatusError : HostError {
+    StatusError(const std::string& message, int exitStatus) : HostError(message), status(exitStatus) {}
+    int status;
+};

@@ -60,35 +60,57 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Money(const std::optional<int64_t>& amount, const std::string& asWritten) {
-    return amount ? FormatMoney(*amount) : "\"" + asWritten + "\"";
-}
-
 std::string VatLabel(const std::string& rate) {
     if (rate.find('/') != std::string::npos || !ParseScaled(rate, 0)) return "VAT " + rate;
     return "VAT " + rate + "%";
 }
 
+// What the model does not read, as it stands: the element's name and
+// attributes on a line, its children below it, further in.
+void ElementLines(const XmlElement& element, size_t indent, std::vector<std::string>& lines) {
+    std::string text = element.name;
+    for (const XmlAttribute& attribute : element.attributes)
+        text += " " + attribute.name + "=" + attribute.value;
+    Wrap(text, lines, indent);
+    for (const XmlElement& child : element.children) ElementLines(child, indent + 2, lines);
+}
+
+// What is left of an element read here: its attributes a line each, then its children.
+void RestLines(const XmlElement& rest, size_t indent, std::vector<std::string>& lines) {
+    for (const XmlAttribute& attribute : rest.attributes)
+        Wrap(attribute.name + (attribute.value.empty() ? "" : "=" + attribute.value), lines, indent);
+    for (const XmlElement& child : rest.children) ElementLines(child, indent, lines);
+}
+
+std::string Money(const Figure& figure) {
+    if (figure.value) return FormatMoney(*figure.value);
+    return figure.present ? "\"" + figure.text + "\"" : "?";
+}
+
 void PositionLines(const Position& position, std::vector<std::string>& lines) {
     Wrap(position.name.empty() ? "(no name)" : position.name, lines);
-    std::string quantity = position.quantityText.empty() ? "?" : position.quantityText;
-    Columns(quantity + " x " + Money(position.price, position.priceText),
-            "=" + Money(position.amount, position.amountText), lines, 2);
+    std::string quantity = position.quantity.text.empty() ? "?" : position.quantity.text;
+    Columns(quantity + " x " + Money(position.price), "=" + Money(position.amount), lines, 2);
     if (!position.vatRate.empty()) {
         std::optional<int64_t> vat = PositionVat(position);
         Columns(VatLabel(position.vatRate), vat && *vat ? FormatMoney(*vat) : "", lines, 2);
     }
-    for (const XmlAttribute& other : position.other)
-        Wrap(other.name + (other.value.empty() ? "" : "=" + other.value), lines, 2);
+    RestLines(position.rest, 2, lines);
 }
 
 void DocumentLines(const Receipt& receipt, std::vector<std::string>& lines) {
     for (const ReceiptLine& line : receipt.lines) {
         switch (line.kind) {
             case ReceiptLine::Kind::Position: PositionLines(line.position, lines); break;
-            case ReceiptLine::Kind::Text: Wrap(line.text, lines); break;
-            case ReceiptLine::Kind::Barcode: Wrap("[" + line.text + "]", lines); break;
-            case ReceiptLine::Kind::Other: Wrap(line.text, lines); break;
+            case ReceiptLine::Kind::Text:
+                Wrap(line.text, lines);
+                RestLines(line.rest, 2, lines);
+                break;
+            case ReceiptLine::Kind::Barcode:
+                Wrap("[" + line.text + "]", lines);
+                RestLines(line.rest, 2, lines);
+                break;
+            case ReceiptLine::Kind::Other: ElementLines(line.rest, 0, lines); break;
         }
     }
 }
@@ -107,10 +129,10 @@ void ReceiptLines(const ArchiveRecord& record, std::vector<std::string>& lines) 
     DocumentLines(receipt, lines);
     Columns("TOTAL", "=" + FormatMoney(receipt.total), lines);
     for (const Payment& payment : receipt.payments)
-        Columns(payment.kind, Money(payment.amount, payment.text), lines);
+        Columns(std::string(kPaymentKinds[payment.kind]), Money(payment.amount), lines);
     if (receipt.change) Columns("CHANGE", FormatMoney(receipt.change), lines);
     for (const VatTotal& vat : receipt.vat) Columns(VatLabel(vat.rate), FormatMoney(vat.amount), lines);
-    for (const XmlAttribute& other : receipt.other) Wrap(other.name + "=" + other.value, lines);
+    for (const XmlElement& rest : receipt.rest) ElementLines(rest, 0, lines);
     if (record.electronically) Wrap("Sent electronically", lines);
 }
 
@@ -122,11 +144,10 @@ void RecordBody(const ArchiveRecord& record, std::vector<std::string>& lines) {
     if (record.kind == "x-report") return Centered("X REPORT", lines);
     if (record.kind == "settlements") return Centered("SETTLEMENTS REPORT", lines);
     if (record.kind == "cash") {
-        bool out = record.amount && *record.amount < 0;
+        const std::optional<int64_t>& amount = record.amount.value;
+        bool out = amount && *amount < 0;
         Centered(out ? "CASH OUT" : "CASH IN", lines);
-        const JsonValue* amount = record.input.Member("Amount");
-        Columns("AMOUNT", record.amount ? FormatMoney(out ? -*record.amount : *record.amount)
-                                        : "\"" + (amount ? amount->text : "") + "\"",
+        Columns("AMOUNT", amount ? FormatMoney(out ? 0 - *amount : *amount) : Money(record.amount),
                 lines);
         return;
     }
@@ -144,7 +165,9 @@ void RecordBody(const ArchiveRecord& record, std::vector<std::string>& lines) {
     Centered(Upper(record.kind), lines);
 }
 
-TapeSlip Slip(const ArchiveRecord& record) {
+}  // namespace
+
+TapeSlip LaySlip(const ArchiveRecord& record) {
     TapeSlip slip;
     RecordBody(record, slip.lines);
     if (!record.cashier.empty()) Columns("Cashier", record.cashier, slip.lines);
@@ -154,9 +177,11 @@ TapeSlip Slip(const ArchiveRecord& record) {
     if (time.size() > 10 && time[10] == 'T') time[10] = ' ';
     Columns(numbers, time, slip.lines);
     if (!record.fiscalSign.empty()) Columns("Fiscal sign", record.fiscalSign, slip.lines);
-    slip.findings = record.findings;
+    for (const Finding& finding : record.findings) slip.findings.push_back(finding.en);
     return slip;
 }
+
+namespace {
 
 void TallyLine(const std::string& label, const Tally& tally, std::vector<std::string>& lines) {
     if (tally.count == 0) return;
@@ -169,61 +194,53 @@ void TallyLine(const std::string& label, const Tally& tally, std::vector<std::st
     Columns(left, amount, lines);
 }
 
-std::vector<std::string> SummaryLines(const Shift& shift, const std::string& title) {
+void KindLines(const char* direction, const std::array<int64_t, kPaymentKinds.size()>& byKind,
+               std::vector<std::string>& lines) {
+    for (size_t kind = 0; kind < byKind.size(); ++kind)
+        if (byKind[kind])
+            Columns(direction + std::string(kPaymentKinds[kind]), FormatMoney(byKind[kind]), lines);
+}
+
+}  // namespace
+
+std::string ShiftTitle(const Shift& shift, bool ended) {
+    if (!shift.open) return "No shift open";
+    std::string title = "Shift " + (shift.number ? std::to_string(*shift.number) : "?");
+    return ended && !shift.closed ? title + ", still open" : title;
+}
+
+std::vector<std::string> LaySummary(const Shift& shift) {
     const ShiftSummary& summary = shift.summary;
     std::vector<std::string> lines;
-    Centered(Upper(title) + " SUMMARY", lines);
+    Centered(Upper(ShiftTitle(shift, true)) + " SUMMARY", lines);
     for (int i = 0; i < kOperationCount; ++i)
         TallyLine(OperationName(static_cast<Operation>(i)), summary.receipts[i], lines);
     for (int i = 0; i < kOperationCount; ++i)
         TallyLine("correction, " + OperationName(static_cast<Operation>(i)),
                   summary.corrections[i], lines);
-    for (const auto& [kind, amount] : summary.payments) Columns(kind, FormatMoney(amount), lines);
+    Columns("net takings", FormatMoney(summary.net), lines);
+    KindLines("in: ", summary.paidIn, lines);
+    KindLines("out: ", summary.paidOut, lines);
     TallyLine("cash in", summary.cashIn, lines);
     TallyLine("cash out", summary.cashOut, lines);
+    Columns("cash in the drawer", FormatMoney(summary.drawer), lines);
     Columns("findings", std::to_string(summary.findings), lines);
     return lines;
 }
 
-std::string ShiftTitle(const Shift& shift) {
-    if (!shift.open) return "No shift open";
-    std::string title = "Shift " + (shift.number ? std::to_string(*shift.number) : "?");
-    return shift.closed ? title : title + ", still open";
+void TapeText::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
+    TapeSlip slip = LaySlip(record);
+    for (const std::string& line : slip.lines) text += line + "\n";
+    for (const std::string& finding : slip.findings) {
+        std::vector<std::string> lines;
+        Wrap(finding, lines, 3);
+        lines.front().replace(0, 2, "!!");
+        for (const std::string& line : lines) text += line + "\n";
+    }
+    text += std::string(kTapeWidth, '-') + "\n";
 }
 
-}  // namespace
-
-std::vector<TapeShift> LayTape(const Archive& archive) {
-    std::vector<TapeShift> tape;
-    for (const Shift& shift : archive.shifts) {
-        TapeShift laid;
-        laid.title = ShiftTitle(shift);
-        for (size_t i = shift.first; i < shift.end; ++i) laid.slips.push_back(Slip(archive.records[i]));
-        laid.summary = SummaryLines(shift, laid.title);
-        tape.push_back(std::move(laid));
-    }
-    return tape;
-}
-
-std::string TapeText(const Archive& archive) {
-    const std::string rule(kTapeWidth, '-');
-    std::string text;
-    auto add = [&text](const std::vector<std::string>& lines, const std::string& prefix) {
-        for (const std::string& line : lines) text += prefix + line + "\n";
-    };
-    for (const TapeShift& shift : LayTape(archive)) {
-        for (const TapeSlip& slip : shift.slips) {
-            add(slip.lines, "");
-            for (const std::string& finding : slip.findings) {
-                std::vector<std::string> lines;
-                Wrap(finding, lines, 3);
-                lines.front().replace(0, 2, "!!");
-                add(lines, "");
-            }
-            text += rule + "\n";
-        }
-        add(shift.summary, "");
-        text += std::string(kTapeWidth, '=') + "\n";
-    }
-    return text;
+void TapeText::ShiftEnds(const Shift& shift) {
+    for (const std::string& line : LaySummary(shift)) text += line + "\n";
+    text += std::string(kTapeWidth, '=') + "\n";
 }

@@ -14,13 +14,19 @@ struct TapeSlip {
     std::vector<std::string> findings;
 };
 
-struct TapeShift {
-    std::string title;
-    std::vector<TapeSlip> slips;
-    std::vector<std::string> summary;
+TapeSlip LaySlip(const ArchiveRecord& record);
+
+// "Shift 3", "No shift open"; with ", still open" once it ended unclosed.
+std::string ShiftTitle(const Shift& shift, bool ended);
+
+// The shift's summary slip, once it ended.
+std::vector<std::string> LaySummary(const Shift& shift);
+
+// The whole tape as text, written as the records are read.
+class TapeText : public ArchiveVisitor {
+public:
+    void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;
+    void ShiftEnds(const Shift& shift) override;
+
+    std::string text;
 };
-
-std::vector<TapeShift> LayTape(const Archive& archive);
-
-// The whole tape as text.
-std::string TapeText(const Archive& archive);

@@ -46,28 +46,36 @@ std::string Slip(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::string TapeHtml(const Archive& archive, const std::string& title) {
-    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
-                       Escaped(title) + "</title>\n<style>" + kStyle +
-                       "</style></head>\n<body>\n<h1>" + Escaped(title) + "</h1>\n";
-    std::vector<TapeShift> tape = LayTape(archive);
-    if (tape.empty()) html += "<p>The archive holds no documents.</p>\n";
-    for (const TapeShift& shift : tape) {
-        html += "<section class=\"shift\">\n<h2>" + Escaped(shift.title) +
-                "</h2>\n<div class=\"documents\">\n";
-        for (const TapeSlip& slip : shift.slips) {
-            html += slip.findings.empty() ? "<div class=\"document\">" : "<div class=\"document bad\">";
-            html += Slip(slip.lines);
-            if (!slip.findings.empty()) {
-                html += "<ul class=\"findings\">";
-                for (const std::string& finding : slip.findings)
-                    html += "<li>" + Escaped(finding) + "</li>";
-                html += "</ul>";
-            }
-            html += "</div>\n";
-        }
-        html += "<div class=\"document summary\">" + Slip(shift.summary) +
-                "</div>\n</div>\n</section>\n";
+TapeHtml::TapeHtml(const std::string& title) {
+    html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + Escaped(title) +
+           "</title>\n<style>" + kStyle + "</style></head>\n<body>\n<h1>" + Escaped(title) +
+           "</h1>\n";
+}
+
+void TapeHtml::ShiftBegins(const Shift& shift) {
+    anyShift_ = true;
+    html += "<section class=\"shift\">\n<h2>" + Escaped(ShiftTitle(shift, false)) +
+            "</h2>\n<div class=\"documents\">\n";
+}
+
+void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
+    TapeSlip slip = LaySlip(record);
+    html += slip.findings.empty() ? "<div class=\"document\">" : "<div class=\"document bad\">";
+    html += Slip(slip.lines);
+    if (!slip.findings.empty()) {
+        html += "<ul class=\"findings\">";
+        for (const std::string& finding : slip.findings) html += "<li>" + Escaped(finding) + "</li>";
+        html += "</ul>";
     }
-    return html + "</body></html>\n";
+    html += "</div>\n";
+}
+
+void TapeHtml::ShiftEnds(const Shift& shift) {
+    html += "<div class=\"document summary\">" + Slip(LaySummary(shift)) +
+            "</div>\n</div>\n</section>\n";
+}
+
+void TapeHtml::End() {
+    if (!anyShift_) html += "<p>The archive holds no documents.</p>\n";
+    html += "</body></html>\n";
 }

@@ -7,4 +7,18 @@
 
 #include "Archive.h"
 
-std::string TapeHtml(const Archive& archive, const std::string& title);
+// The page, written as the records are read: Begin, the reader's records, End.
+class TapeHtml : public ArchiveVisitor {
+public:
+    explicit TapeHtml(const std::string& title);
+    void ShiftBegins(const Shift& shift) override;
+    void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;
+    void ShiftEnds(const Shift& shift) override;
+    // Closes the page.
+    void End();
+
+    std::string html;
+
+private:
+    bool anyShift_ = false;
+};
