@@ -2,6 +2,7 @@
 
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
+#include "../receipts/Findings.h"
 #include "FixedTexts.h"
 #include "LocalTime.h"
 #include "StateStore.h"
@@ -57,4 +58,11 @@ void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse u
             throw RuleRefused(error_code::kShiftTooLong,
                               std::u16string(refusal_text::kShiftTooLong));
     }
+}
+
+void RefuseByReceiptCheck(std::string_view package) {
+    std::vector<Finding> findings = ReceiptFindings(ReadReceipt(package));
+    if (findings.empty()) return;
+    throw RuleRefused(error_code::kReceiptRejected,
+                      std::u16string(refusal_text::kReceiptRejected) + Utf8ToUtf16(findings[0].ru));
 }

@@ -47,6 +47,10 @@ enum class ShiftUse { Opens, Closes, WorksIn };
 // Throws RuleRefused when ShiftOrder or ShiftLength forbids the call now.
 void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse use);
 
+// Throws RuleRefused with code 6 when the receipt model finds anything in
+// the package (UTF-8): the text names the first finding, in Russian.
+void RefuseByReceiptCheck(std::string_view package);
+
 // How old the open shift is, in seconds, by its ShiftOpened and the local time
 // now; nothing when its opening time is missing or unreadable.
 std::optional<int64_t> OpenShiftAge(const StateFile& state);

@@ -17,6 +17,11 @@ namespace {
 
 constexpr int32_t kRegister = 2;
 
+std::string JsonEscaped(std::string text) {
+    for (size_t at = 0; (at = text.find('"', at)) != text.npos; at += 2) text.insert(at, 1, '\\');
+    return text;
+}
+
 std::string HoursAgo(int hours) {
     return LocalTimeText(*LocalTimeSeconds(PlatformLocalTime()) - int64_t{hours} * 3600);
 }
@@ -29,13 +34,21 @@ std::string State(bool open, const std::string& rules, const std::string& main =
 
 struct Operation {
     const char16_t* name;
-    int document;  // where it hands out the next document number, or -1
+    int document;     // where it hands out the next document number, or -1
+    int package = -1;  // where it takes its package, if it has one
 };
 const Operation kOpenShift{u"OpenShift", 4};
 const Operation kCloseShift{u"CloseShift", 4};
-const Operation kReceipt{u"ProcessCheck", 3};
-const Operation kCorrection{u"ProcessCorrectionCheck", 2};
+const Operation kReceipt{u"ProcessCheck", 3, 2};
+const Operation kCorrection{u"ProcessCorrectionCheck", 2, 1};
 const Operation kCash{u"CashInOutcome", -1};
+
+// A sale of one position of 50.00, paid as given.
+std::string Sale(const std::string& name, const std::string& cash) {
+    return "<CheckPackage><Parameters OperationType=\"1\"/><Positions><FiscalString Name=\"" + name +
+           "\" Quantity=\"1\" PriceWithDiscount=\"50\" AmountWithDiscount=\"50\" VATRate=\"none\"/>"
+           "</Positions><Payments Cash=\"" + cash + "\"/></CheckPackage>";
+}
 
 struct Register : TestSession {
     TempProfile profile;
@@ -48,16 +61,22 @@ struct Register : TestSession {
         EXPECT_TRUE(ExpectAnswer(*this, u"GetLastError", {Int(code), {{0, ::Text(FixedText(utf8))}}}));
     }
     // Result false, nothing written, the file as it was.
-    void ExpectRefused(const Operation& m, int32_t code, std::string_view utf8) {
+    // A package in 8-bit text, in the library's own encoding.
+    V8Variant Package(const std::string& utf8) { return Text(FixedText(utf8)); }
+    void ExpectRefused(const Operation& m, int32_t code, std::string_view utf8,
+                       const std::string& package = "") {
         std::optional<std::string> before = ReadBytes(File());
-        EXPECT_TRUE(ExpectAnswer(*this, m.name, {Bool(false), {}}, {{0, HostInt(kRegister)}}));
+        std::vector<std::pair<int, V8Variant>> inputs = {{0, HostInt(kRegister)}};
+        if (!package.empty()) inputs.push_back({m.package, Package(package)});
+        EXPECT_TRUE(ExpectAnswer(*this, m.name, {Bool(false), {}}, inputs));
         ExpectLastError(code, utf8);
         EXPECT_EQ(ReadBytes(File()), before);
     }
-    CallResult Succeeds(const Operation& m) {
+    CallResult Succeeds(const Operation& m, const std::string& package = "") {
         std::vector<V8Variant> params(static_cast<size_t>(object.GetNParams(Method(m.name))),
                                       HostEmpty());
         params[0] = HostInt(kRegister);
+        if (!package.empty()) params[static_cast<size_t>(m.package)] = Package(package);
         CallResult got = Call(m.name, params);
         EXPECT_TRUE(got.ok && IsBool(got.ret, true)) << Utf16ToUtf8(m.name);
         return got;
@@ -68,12 +87,14 @@ TEST(Rules, EachRefusalHasItsCodeAndTextAndTheRegisterNumbersOn) {
     const std::string order = "ShiftOrder=1\r\n";
     const std::string length = "shiftlength = 1\r\n";
     const std::string old = "ShiftOpened=" + HoursAgo(25) + "\r\n";
+    const std::string check = "ReceiptCheck=1\r\n";
     struct Case {
         const char* what;
         Operation method;
         std::string state;
         int32_t code;
         const char* text;
+        std::string package = "";
     };
     const Case cases[] = {
         {"a second shift", kOpenShift, State(true, order), 3, "Смена уже открыта"},
@@ -85,25 +106,35 @@ TEST(Rules, EachRefusalHasItsCodeAndTextAndTheRegisterNumbersOn) {
         {"a correction after 24 hours", kCorrection, State(true, length, old), 5,
          "Смена превысила 24 часа"},
         {"cash after 24 hours", kCash, State(true, length, old), 5, "Смена превысила 24 часа"},
+        {"a receipt paid short", kReceipt, State(true, check), 6,
+         "Чек не принят: оплата 40.00 меньше итога 50.00", Sale("Хлеб", "40")},
+        {"the first finding, with its position", kReceipt, State(true, check), 6,
+         "Чек не принят: позиция 1: пустое наименование", Sale("", "40")},
+        {"a correction of no known operation", kCorrection, State(true, check), 6,
+         "Чек не принят: неизвестный тип операции \"9\"",
+         "<CheckCorrectionPackage><Parameters OperationType=\"9\"/><Payments Cash=\"1\"/>"
+         "</CheckCorrectionPackage>"},
+        {"the shift before the receipt", kReceipt, State(false, order + check), 4,
+         "Смена не открыта", Sale("Хлеб", "40")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Register r;
         WriteBytes(r.File(), c.state);
-        r.ExpectRefused(c.method, c.code, c.text);
+        r.ExpectRefused(c.method, c.code, c.text, c.package);
         std::vector<std::string> archive = r.Archive();
         ASSERT_EQ(archive.size(), 1u);
         std::string head = R"({"kind":"refused","register":2,"time":"T","shift":3,"method":")" +
                            Utf16ToUtf8(c.method.name) + R"(","code":)" + std::to_string(c.code) +
-                           R"(,"reason":")" + c.text + R"(","input":{")";
+                           R"(,"reason":")" + JsonEscaped(c.text) + R"(","input":{")";
         EXPECT_EQ(archive[0].substr(0, head.size()), head);
 
         // Without the rule the same call is made, with the next number.
         std::string off = c.state;
-        for (std::string key : {"ShiftOrder=1", "shiftlength = 1"})
+        for (std::string key : {"ShiftOrder=1", "shiftlength = 1", "ReceiptCheck=1"})
             if (size_t at = off.find(key); at != off.npos) off.replace(at + key.size() - 1, 1, "0");
         WriteBytes(r.File(), off);
-        CallResult next = r.Succeeds(c.method);
+        CallResult next = r.Succeeds(c.method, c.package);
         if (c.method.document >= 0) {
             EXPECT_TRUE(IsInt(next.params[c.method.document], 42));
         }
@@ -117,8 +148,12 @@ TEST(Rules, WhatTheyAllowAndWhatIsOff) {
         const char* what;
         Operation method;
         std::string state;
+        std::string package = "";
     };
     const Case cases[] = {
+        {"a receipt without findings", kReceipt, State(true, all + "ReceiptCheck=1\r\n"),
+         Sale("Хлеб", "50")},
+        {"a receipt in 16-bit text", kReceipt, State(true, "ReceiptCheck=1\r\n"), ""},
         {"closing a shift of 25 hours", kCloseShift, State(true, all, "ShiftOpened=" + HoursAgo(25) + "\r\n")},
         {"a receipt at 23 hours", kReceipt, State(true, all, "ShiftOpened=" + HoursAgo(23) + "\r\n")},
         {"no opening time", kReceipt, State(true, all)},
@@ -131,7 +166,15 @@ TEST(Rules, WhatTheyAllowAndWhatIsOff) {
         SCOPED_TRACE(c.what);
         Register r;
         WriteBytes(r.File(), c.state);
-        r.Succeeds(c.method);
+        if (c.package.empty() && c.method.package >= 0) {
+            std::vector<V8Variant> params(7, HostEmpty());
+            params[0] = HostInt(kRegister);
+            params[2] = r.Wide(Utf8ToUtf16(Sale("Ёлка «зелёная»", "50")));
+            CallResult got = r.Call(c.method.name, params);
+            EXPECT_TRUE(got.ok && IsBool(got.ret, true));
+        } else {
+            r.Succeeds(c.method, c.package);
+        }
     }
 }
 

@@ -581,7 +581,18 @@ class Rules(unittest.TestCase):
         self.assertEqual(run_json("--npp", "62", "shift-opened", "2026-01-01T09:30:00"),
                          {"register": 62, "shiftOpened": "2026-01-01T09:30:00"})
         self.ok("--npp", "62", "shift-opened", "-1")
-        self.assertEqual(run_json("call", "ProcessCheck", "int:62")["params"][3]["value"], 2)
+        self.ok("--npp", "62", "rules", "on", "ReceiptCheck")
+        sale = ('CheckPackage=wstr:<CheckPackage><Parameters OperationType="1"/><Positions>'
+                '<FiscalString Name="Хлеб" Quantity="1" PriceWithDiscount="50" '
+                'AmountWithDiscount="50" VATRate="none"/></Positions><Payments Cash="%s"/>'
+                '</CheckPackage>')
+        expect_one_line_failure(self, run("call", "ProcessCheck", "int:62", sale % "40"), 1,
+                                "ProcessCheck returned false: Чек не принят: оплата 40.00 меньше "
+                                "итога 50.00 (GetLastError code 6)")
+        self.assertEqual(run_json("call", "ProcessCheck", "int:62", sale % "50")["params"][3]["value"], 2)
+        # Each refusal is in the archive, apart from the documents.
+        self.assertEqual([(r["method"], r["code"]) for r in run_json("--npp", "62", "check")["refused"]],
+                         [("ProcessCheck", 4), ("ProcessCheck", 5), ("ProcessCheck", 6)])
         closed = run_json("call", "CloseShift", "int:62")["params"][2]["value"]
         self.assertIn('NumberOfChecks="1" NumberOfDocuments="3"', closed)
         # No shift open: nothing to date.
