@@ -220,21 +220,20 @@ TEST(Rules, ShiftCountersGiveWhatTheShiftHeld) {
     EXPECT_LE(*LocalTimeSeconds(PlatformLocalTime()) - *since, 5);
     for (const Operation& m : {kReceipt, kReceipt, kCorrection, kReceipt}) r.Succeeds(m);
     r.Succeeds(kCash);
+    auto closedWith = [](const char* receipts, const char* documents) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
+                           " NumberOfChecks=\"") + receipts + "\" NumberOfDocuments=\"" + documents +
+               "\" BacklogDocumentsCounter=\"0\"/></OutputParameters>";
+    };
     CallResult closed = r.Succeeds(kCloseShift);
-    EXPECT_TRUE(IsText(r.memory, closed.params[2],
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
-                       " NumberOfChecks=\"4\" NumberOfDocuments=\"6\" BacklogDocumentsCounter=\"0\"/>"
-                       "</OutputParameters>"));
+    EXPECT_TRUE(IsText(r.memory, closed.params[2], closedWith("4", "6")));
     EXPECT_TRUE(IsInt(closed.params[4], 6));
 
     // The next shift counts from nothing.
     r.Succeeds(kOpenShift);
     r.Succeeds(kReceipt);
     CallResult next = r.Succeeds(kCloseShift);
-    EXPECT_TRUE(IsText(r.memory, next.params[2],
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
-                       " NumberOfChecks=\"1\" NumberOfDocuments=\"3\" BacklogDocumentsCounter=\"0\"/>"
-                       "</OutputParameters>"));
+    EXPECT_TRUE(IsText(r.memory, next.params[2], closedWith("1", "3")));
 }
 
 #if !defined(_WIN32)
