@@ -6,6 +6,7 @@
 
 #include "../bridge/v8napi.h"
 #include "../platform/unicode.h"
+#include "ArchiveSnapshot.h"
 #include "JsonText.h"
 #include "LibraryText.h"
 #include "RegisterFiles.h"
@@ -69,21 +70,9 @@ std::string JsonValue(const V8Variant& v) {
 // Cuts a line that a crash left unfinished; size is the archive's size before
 // and after. Where all is well, one byte is read.
 bool DropUnfinishedLine(PlatformFileLock& archive, int64_t& size) {
-    std::string tail;
-    for (int64_t end = size, step = 1; end > 0; end -= step, step = kLookBack) {
-        int64_t from = end > step ? end - step : 0;
-        step = end - from;
-        if (!archive.Read(from, static_cast<size_t>(step), tail)) return false;
-        size_t lineEnd = tail.rfind('\n');
-        if (lineEnd != std::string::npos) {
-            int64_t whole = from + static_cast<int64_t>(lineEnd) + 1;
-            if (whole != size && !archive.Cut(whole)) return false;
-            size = whole;
-            return true;
-        }
-    }
-    if (size != 0 && !archive.Cut(0)) return false;
-    size = 0;
+    int64_t whole = EndOfWholeLines(archive, size);
+    if (whole < 0 || (whole != size && !archive.Cut(whole))) return false;
+    size = whole;
     return true;
 }
 
@@ -112,6 +101,19 @@ bool MakeRoom(PlatformFileLock& archive, int64_t& size, int64_t needed, int64_t 
 
 }  // namespace
 
+int64_t EndOfWholeLines(const PlatformFile& file, int64_t size) {
+    if (size < 0) return -1;
+    std::string tail;
+    for (int64_t end = size, step = 1; end > 0; end -= step, step = kLookBack) {
+        int64_t from = end > step ? end - step : 0;
+        step = end - from;
+        if (!file.Read(from, static_cast<size_t>(step), tail)) return -1;
+        size_t lineEnd = tail.rfind('\n');
+        if (lineEnd != std::string::npos) return from + static_cast<int64_t>(lineEnd) + 1;
+    }
+    return 0;
+}
+
 std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
                           const V8Variant* params, std::span<const std::string_view> inputs) {
     std::string line = "{\"kind\":" + JsonQuoted(entry.kind) +
@@ -137,6 +139,8 @@ bool AppendToArchive(PlatformFileLock& archive, std::string_view line, int64_t b
         auto length = static_cast<int64_t>(line.size());
         if (length > bound) return false;
         int64_t size = archive.Size();
+        // Nothing goes through a link, nor into what is not a file of its own.
+        if (archive.Found() != PlatformEntry::File) return false;
         if (size < 0 || !DropUnfinishedLine(archive, size)) return false;
         if (size + length > bound && !MakeRoom(archive, size, length, bound)) return false;
         return archive.Append(line);
@@ -158,9 +162,41 @@ std::u16string ArchivePath(int32_t registerNumber) {
     return RegisterFilePath(RegisterFolder(), RegisterNumberText(registerNumber), u"journal");
 }
 
-bool ClearArchive(int32_t registerNumber) {
+std::string ArchiveRefusal(PlatformEntry found) {
+    switch (found) {
+        case PlatformEntry::Link: return "is a link";
+        case PlatformEntry::Other: return "is not a regular file";
+        default: return "cannot be read";
+    }
+}
+
+std::u16string OlderArchivePath(std::u16string_view archive) {
+    return std::u16string(archive) + u".1";
+}
+
+ArchiveCleared ClearArchive(int32_t registerNumber) {
+    ArchiveCleared cleared;
     std::u16string path = ArchivePath(registerNumber);
-    if (!PlatformFileExists(path)) return true;
+    if (PlatformEntryAt(path) == PlatformEntry::Missing) {
+        cleared.done = true;
+        return cleared;
+    }
     PlatformFileLock archive(path);
-    return archive.Held() && archive.Cut(0);
+    if (!archive.Held() || archive.Found() != PlatformEntry::File) {
+        cleared.reason = ArchiveRefusal(archive.Found());
+        return cleared;
+    }
+    ArchiveReading held = ReadLockedArchiveLines(archive, path, [&](std::string_view) { ++cleared.records; });
+    if (held.status != ArchiveReading::Status::Done) {
+        cleared.reason = held.reason;
+        return cleared;
+    }
+    // The older part goes first, as at a trim, so that a reader meanwhile sees
+    // that the journal's bytes are no longer the ones it began with.
+    if (!PlatformReplaceFile(OlderArchivePath(path), "") || !archive.Cut(0)) {
+        cleared.reason = "cannot be emptied";
+        return cleared;
+    }
+    cleared.done = true;
+    return cleared;
 }

@@ -55,6 +55,22 @@ void RecordDocument(StateFile& state, const ArchiveEntry& entry, const V8Variant
 // Where the register's archive lives; its folder is made where missing.
 std::u16string ArchivePath(int32_t registerNumber);
 
-// Empties the register's archive under its lock; true when there is nothing
-// left in it.
-bool ClearArchive(int32_t registerNumber);
+// Why what is at an archive's path is not used as one: "is a link", "is not a
+// regular file", "cannot be read".
+std::string ArchiveRefusal(PlatformEntry found);
+
+// Where the older part of the archive at `archive` is kept apart.
+std::u16string OlderArchivePath(std::u16string_view archive);
+
+// The end of the last whole line of the file's first `size` bytes; -1 when it
+// cannot be read.
+int64_t EndOfWholeLines(const PlatformFile& file, int64_t size);
+
+// Empties the register's archive under its lock: the count of records it
+// held, or why it cannot be emptied.
+struct ArchiveCleared {
+    bool done = false;
+    int64_t records = 0;
+    std::string reason;
+};
+ArchiveCleared ClearArchive(int32_t registerNumber);

@@ -8,7 +8,7 @@
 
 // The folder, made where missing. One that cannot be made shows up later, as
 // a refused write. Throws StateRefused, making nothing, when no
-// application-data folder is known.
+// application-data folder is known or the one known does not exist.
 std::u16string RegisterFolder();
 
 // The register's number as decimal text: digits and a minus sign only, so no

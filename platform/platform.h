@@ -52,32 +52,59 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content);
 // but a file is at the path; the file is then as it was.
 bool PlatformReplaceFile(std::u16string_view path, std::string_view content);
 
-// An exclusive lock on a file, created empty when missing and never removed,
-// held from construction to destruction. Other processes and other objects of
-// this one wait for it; the system drops it when its process dies. The lock
-// covers no byte of the content, so others may read the file meanwhile; its
-// holder may grow and cut it.
-class PlatformFileLock {
+// What a path names, a link there not followed.
+enum class PlatformEntry { Missing, File, Link, Other, Unreadable };
+PlatformEntry PlatformEntryAt(std::u16string_view path);
+
+// A regular file open for reading, never through a link: Found() tells what
+// kept it from being opened. A file put in its place meanwhile (a rename over
+// it) leaves this one readable as it was.
+class PlatformFile {
 public:
-    explicit PlatformFileLock(std::u16string_view path);
-    PlatformFileLock(const PlatformFileLock&) = delete;
-    PlatformFileLock& operator=(const PlatformFileLock&) = delete;
+    explicit PlatformFile(std::u16string_view path);
+    PlatformFile(const PlatformFile&) = delete;
+    PlatformFile& operator=(const PlatformFile&) = delete;
+    ~PlatformFile();
+
+    bool IsOpen() const { return handle_ != -1; }
+    // File when open; else what is at the path.
+    PlatformEntry Found() const { return found_; }
+    // The file's size in bytes; -1 when it cannot be told.
+    int64_t Size() const;
+    // Up to `count` bytes from `offset` on into content; false when the system refuses.
+    bool Read(int64_t offset, size_t count, std::string& content) const;
+    // Whether the path still names this very file.
+    bool IsAt(std::u16string_view path) const;
+
+protected:
+    PlatformFile() = default;
+    // A file handle on Windows, a descriptor on POSIX; -1 for none.
+    intptr_t handle_ = -1;
+    PlatformEntry found_ = PlatformEntry::Missing;
+};
+
+// An exclusive lock on a file, held from construction to destruction. Other
+// processes and other objects of this one wait for it; the system drops it
+// when its process dies. The lock covers no byte of the content, so others may
+// read the file meanwhile; its holder may grow and cut it.
+//
+// For update the file is created empty when missing and never removed; a link
+// or anything but a regular file at the path is locked all the same (so that
+// those who share the path still take turns), but only for reading, and
+// Found() tells what it is. For reading only an existing regular file is
+// locked, never through a link.
+class PlatformFileLock : public PlatformFile {
+public:
+    enum class Access { Update, Read };
+    explicit PlatformFileLock(std::u16string_view path, Access access = Access::Update);
     ~PlatformFileLock();
 
     // False when the file could not be opened or locked.
     bool Held() const { return handle_ != -1; }
 
-    // The file's size in bytes; -1 when it cannot be told.
-    int64_t Size() const;
-    // Up to `count` bytes from `offset` on into content; false when the system refuses.
-    bool Read(int64_t offset, size_t count, std::string& content) const;
     // Adds the bytes at the end. False when the system refuses; the file is
     // then as it was.
     bool Append(std::string_view bytes);
     // Cuts the file to its first `size` bytes.
     bool Cut(int64_t size);
-
-private:
-    // A file handle on Windows, a descriptor on POSIX; -1 for none.
-    intptr_t handle_ = -1;
 };

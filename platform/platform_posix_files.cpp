@@ -159,33 +159,44 @@ bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
     return false;
 }
 
-PlatformFileLock::PlatformFileLock(std::u16string_view path) {
-    int fd = open(Native(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    // flock, not fcntl: its locks belong to the open file, so two objects of one
-    // process exclude each other too.
-    int locked;
-    do {
-        locked = flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+PlatformEntry PlatformEntryAt(std::u16string_view path) {
+    struct stat info;
+    if (lstat(Native(path).c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PlatformEntry::Missing : PlatformEntry::Unreadable;
+    if (S_ISLNK(info.st_mode)) return PlatformEntry::Link;
+    return S_ISREG(info.st_mode) ? PlatformEntry::File : PlatformEntry::Other;
+}
+
+PlatformFile::PlatformFile(std::u16string_view path) {
+    // Not blocking on a FIFO, nor taking a terminal: either is refused, as
+    // anything not a file is.
+    int fd = open(Native(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        found_ = PlatformEntryAt(path);
+        if (found_ == PlatformEntry::File) found_ = PlatformEntry::Unreadable;
+        return;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
+        found_ = PlatformEntry::Other;
         return;
     }
     handle_ = fd;
+    found_ = PlatformEntry::File;
 }
 
-PlatformFileLock::~PlatformFileLock() {
+PlatformFile::~PlatformFile() {
     if (handle_ != -1) close(static_cast<int>(handle_));
 }
 
-int64_t PlatformFileLock::Size() const {
+int64_t PlatformFile::Size() const {
     struct stat info;
     return handle_ != -1 && fstat(static_cast<int>(handle_), &info) == 0 ? info.st_size : -1;
 }
 
-bool PlatformFileLock::Read(int64_t offset, size_t count, std::string& content) const {
-    content.assign(count, '\0');
+bool PlatformFile::Read(int64_t offset, size_t count, std::string& content) const {
+    content.resize(count);
     size_t got = 0;
     while (got < count) {
         ssize_t n = pread(static_cast<int>(handle_), content.data() + got, count - got,
@@ -199,7 +210,53 @@ bool PlatformFileLock::Read(int64_t offset, size_t count, std::string& content) 
     return true;
 }
 
+bool PlatformFile::IsAt(std::u16string_view path) const {
+    struct stat here, there;
+    return handle_ != -1 && fstat(static_cast<int>(handle_), &here) == 0 &&
+           lstat(Native(path).c_str(), &there) == 0 && here.st_dev == there.st_dev &&
+           here.st_ino == there.st_ino;
+}
+
+PlatformFileLock::PlatformFileLock(std::u16string_view path, Access access) {
+    std::string name = Native(path);
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = access == Access::Update ? open(name.c_str(), O_RDWR | O_CREAT | kFlags, 0666)
+                                      : open(name.c_str(), O_RDONLY | kFlags);
+    found_ = PlatformEntry::File;
+    if (fd < 0) {
+        found_ = PlatformEntryAt(path);
+        // Through the link, for reading only: nothing is made or written there.
+        if (access == Access::Update && found_ == PlatformEntry::Link)
+            fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        else if (found_ == PlatformEntry::File)
+            found_ = PlatformEntry::Unreadable;
+        if (fd < 0) return;
+    }
+    struct stat info;
+    if (found_ == PlatformEntry::File && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        found_ = PlatformEntry::Other;
+        if (access == Access::Read) {
+            close(fd);
+            return;
+        }
+    }
+    // flock, not fcntl: its locks belong to the open file, so two objects of one
+    // process exclude each other too.
+    int locked;
+    do {
+        locked = flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        close(fd);
+        return;
+    }
+    handle_ = fd;
+}
+
+PlatformFileLock::~PlatformFileLock() = default;
+
 bool PlatformFileLock::Append(std::string_view bytes) {
+    if (found_ != PlatformEntry::File) return false;
     int fd = static_cast<int>(handle_);
     off_t end = lseek(fd, 0, SEEK_END);
     if (end < 0) return false;
@@ -210,5 +267,5 @@ bool PlatformFileLock::Append(std::string_view bytes) {
 }
 
 bool PlatformFileLock::Cut(int64_t size) {
-    return ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
+    return found_ == PlatformEntry::File && ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
 }

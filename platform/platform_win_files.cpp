@@ -156,40 +156,68 @@ bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
     return true;
 }
 
-PlatformFileLock::PlatformFileLock(std::u16string_view path) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+PlatformEntry PlatformEntryAt(std::u16string_view path) {
+    DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PlatformEntry::Missing
+                                                                             : PlatformEntry::Unreadable;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PlatformEntry::Link;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? PlatformEntry::Other : PlatformEntry::File;
+}
+
+namespace {
+
+// The link itself is opened, never what it leads to; what was opened is told
+// by its handle, with no second look at the path.
+HANDLE OpenNoLink(std::u16string_view path, DWORD access, DWORD disposition, PlatformEntry& found) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), access,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        found = PlatformEntryAt(path);
+        if (found == PlatformEntry::File) found = PlatformEntry::Unreadable;
+        return file;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) found = PlatformEntry::Unreadable;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) found = PlatformEntry::Link;
+    else if (GetFileType(file) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        found = PlatformEntry::Other;
+    else found = PlatformEntry::File;
+    return file;
+}
+
+}  // namespace
+
+PlatformFile::PlatformFile(std::u16string_view path) {
+    HANDLE file = OpenNoLink(path, GENERIC_READ, OPEN_EXISTING, found_);
     if (file == INVALID_HANDLE_VALUE) return;
-    OVERLAPPED byte = LockedByte();
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &byte)) {
+    if (found_ != PlatformEntry::File) {
         CloseHandle(file);
         return;
     }
     handle_ = reinterpret_cast<intptr_t>(file);
 }
 
-PlatformFileLock::~PlatformFileLock() {
-    if (handle_ == -1) return;
-    HANDLE file = reinterpret_cast<HANDLE>(handle_);
-    OVERLAPPED byte = LockedByte();
-    UnlockFileEx(file, 0, 1, 0, &byte);
-    CloseHandle(file);
+PlatformFile::~PlatformFile() {
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-int64_t PlatformFileLock::Size() const {
+int64_t PlatformFile::Size() const {
     LARGE_INTEGER size;
     if (handle_ == -1 || !GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) return -1;
     return size.QuadPart;
 }
 
-bool PlatformFileLock::Read(int64_t offset, size_t count, std::string& content) const {
+bool PlatformFile::Read(int64_t offset, size_t count, std::string& content) const {
     HANDLE file = reinterpret_cast<HANDLE>(handle_);
     LARGE_INTEGER at;
     at.QuadPart = offset;
     // From the file's position: wine serves a read at a given offset much slower.
     if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
-    content.assign(count, '\0');
+    content.resize(count);
     size_t got = 0;
     while (got < count) {
         DWORD chunk = count - got > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count - got);
@@ -202,7 +230,44 @@ bool PlatformFileLock::Read(int64_t offset, size_t count, std::string& content) 
     return true;
 }
 
+bool PlatformFile::IsAt(std::u16string_view path) const {
+    PlatformEntry found;
+    HANDLE there = OpenNoLink(path, 0, OPEN_EXISTING, found);
+    if (there == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    bool same = handle_ != -1 && GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &a) &&
+                GetFileInformationByHandle(there, &b) &&
+                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(there);
+    return same;
+}
+
+PlatformFileLock::PlatformFileLock(std::u16string_view path, Access access) {
+    HANDLE file = access == Access::Update
+                      ? OpenNoLink(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, found_)
+                      : OpenNoLink(path, GENERIC_READ, OPEN_EXISTING, found_);
+    if (file == INVALID_HANDLE_VALUE) return;
+    if (access == Access::Read && found_ != PlatformEntry::File) {
+        CloseHandle(file);
+        return;
+    }
+    OVERLAPPED byte = LockedByte();
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &byte)) {
+        CloseHandle(file);
+        return;
+    }
+    handle_ = reinterpret_cast<intptr_t>(file);
+}
+
+PlatformFileLock::~PlatformFileLock() {
+    if (handle_ == -1) return;
+    OVERLAPPED byte = LockedByte();
+    UnlockFileEx(reinterpret_cast<HANDLE>(handle_), 0, 1, 0, &byte);
+}
+
 bool PlatformFileLock::Append(std::string_view bytes) {
+    if (found_ != PlatformEntry::File) return false;
     HANDLE file = reinterpret_cast<HANDLE>(handle_);
     LARGE_INTEGER end;
     if (!SetFilePointerEx(file, LARGE_INTEGER{}, &end, FILE_END)) return false;
@@ -213,6 +278,7 @@ bool PlatformFileLock::Append(std::string_view bytes) {
 }
 
 bool PlatformFileLock::Cut(int64_t size) {
+    if (found_ != PlatformEntry::File) return false;
     HANDLE file = reinterpret_cast<HANDLE>(handle_);
     LARGE_INTEGER at;
     at.QuadPart = size;

@@ -64,11 +64,12 @@ private:
                 "количество × цена не равно сумме: " + (ru + writtenRu) + " не число");
             return;
         }
+        // A quantity not above zero is its own finding: no amount follows from it.
         const std::optional<int64_t>& quantity = position_.quantity.value;
-        if (!quantity) return;
+        if (!quantity || *quantity <= 0) return;
         std::optional<int64_t> product = MultiplyDivide(*quantity, *price.value, 1000000);
         if (product == amount.value) return;
-        if (*quantity > 0 && MultiplyDivide(*amount.value, 1000000, *quantity) == price.value) return;
+        if (MultiplyDivide(*amount.value, 1000000, *quantity) == price.value) return;
         if (!product) {
             Add("range", position_.quantity.text + " × " + FormatMoney(*price.value) +
                              " is beyond the range of kopecks",
@@ -90,7 +91,8 @@ private:
                 "ставка НДС " + Quoted(rate) + " неизвестна");
             return;
         }
-        if (known && !known->calculated && position_.paymentMethod &&
+        // Without VAT or at 0% there is no calculated rate to ask for.
+        if (known && known->percent > 0 && !known->calculated && position_.paymentMethod &&
             *position_.paymentMethod >= 1 && *position_.paymentMethod <= 3)
             Add("vat-prepayment",
                 "paid in advance (method " + std::to_string(*position_.paymentMethod) +

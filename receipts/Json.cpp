@@ -133,13 +133,16 @@ private:
     std::string String() {
         std::string out;
         for (;;) {
+            // The run of characters that stand for themselves, at once.
+            size_t run = pos_;
+            while (run < text_.size() && text_[run] != '"' && text_[run] != '\\' &&
+                   static_cast<unsigned char>(text_[run]) >= 0x20)
+                ++run;
+            out.append(text_.substr(pos_, run - pos_));
+            pos_ = run;
             char c = Take();
             if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) throw JsonFault{};
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
+            if (c != '\\') throw JsonFault{};
             switch (Take()) {
                 case '"': out += '"'; break;
                 case '\\': out += '\\'; break;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them all: Google Benchmark on the
 # Linux build, the timing program under wine on the Windows builds; then the
-# ratios of all of them together. State files go to a folder beside each
+# ratios of all of them together; and check and tape over large archives,
+# natively. State files go to a folder beside each
 # program in the build folder, which must be on a real disk: on a memory file
 # system every flush is free and the ratios mean nothing.
 # Usage: scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=Floor]
@@ -37,9 +38,17 @@ for preset in win64 win32; do
         tee "$out/$preset.txt"
 done
 
+# The archive's readers, natively: check and tape over 16 and 64 MiB.
+cmake --build --preset linux64 --target vestrel-host
+echo "=== archive readers (linux64)"
+python3 scripts/bench_archive.py build/linux64/bin/vestrel-host tests/data/receipts "$out" |
+    tee "$out/archive.txt"
+
 echo
 echo "===== All ratios"
 for preset in linux64 win64 win32; do
     echo "--- $preset"
     sed -n '/^== Ratios/,$p' "$out/$preset.txt" | tail -n +2
 done
+echo "--- archive readers"
+sed -n '/^== Ratios/,$p' "$out/archive.txt" | tail -n +2

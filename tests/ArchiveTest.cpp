@@ -11,6 +11,7 @@
 #endif
 
 #include "ArchiveLines.h"
+#include "ArchiveSnapshot.h"
 #include "DocumentArchive.h"
 #include "ExpectedAnswer.h"
 #include "TempProfile.h"
@@ -241,6 +242,92 @@ TEST(Archive, ARecordThatCannotBeKeptFailsNothing) {
     EXPECT_EQ(ReadBytes(ArchiveOf(profile, 2)), full);
     EXPECT_EQ(ReadBytes(profile.StateFile(2)), "[MAIN]\r\nCurrentCheck=2\r\n");
 #endif
+}
+
+
+// What the readers get of an archive: its lines, and where the reading ended.
+struct Read {
+    ArchiveReading reading;
+    std::vector<std::string> lines;
+};
+Read ReadLines(const fs::path& archive, const ArchiveMark* since = nullptr) {
+    Read read;
+    read.reading = ReadArchiveLines(archive.u16string(),
+                                    [&](std::string_view line) { read.lines.emplace_back(line); }, since);
+    return read;
+}
+using Lines = std::vector<std::string>;
+
+TEST(ArchiveReading, TheOlderPartThenTheJournalsWholeLines) {
+    const struct {
+        std::optional<std::string> older;
+        std::string journal;
+        Lines lines;
+    } cases[] = {
+        {{}, "a\nb\n", {"a", "b"}},
+        {{}, "a\n\nb", {"a"}},
+        {"a\nb\n", "c\nd", {"a", "b", "c"}},
+        {"", "a\n", {"a"}},
+        {"a\nb", "c\n", {"a", "c"}},
+        // A trim killed before it emptied the journal: no line twice.
+        {"a\nb\n", "a\nb\nc\n", {"a", "b", "c"}},
+        {"a\nb\n", "a\nb\n", {"a", "b"}},
+        // A line a megabyte and more long, read in pieces.
+        {std::string(3 << 20, 'x') + "\n", "c\n", {std::string(3 << 20, 'x'), "c"}},
+    };
+    for (const auto& c : cases) {
+        LockedArchive archive;
+        WriteBytes(archive.path, c.journal);
+        if (c.older) WriteBytes(archive.path.string() + ".1", *c.older);
+        Read read = ReadLines(archive.path);
+        EXPECT_EQ(read.reading.status, ArchiveReading::Status::Done);
+        EXPECT_EQ(read.lines, c.lines) << c.journal;
+    }
+}
+
+TEST(ArchiveReading, SinceTheLastReadingAcrossTrims) {
+    LockedArchive archive;
+    fs::path older = archive.path.string() + ".1";
+    WriteBytes(archive.path, "1\n2\n");
+    Read first = ReadLines(archive.path);
+    ASSERT_EQ(first.lines, (Lines{"1", "2"}));
+    EXPECT_EQ(ReadLines(archive.path, &first.reading.end).lines, Lines{});
+
+    WriteBytes(archive.path, "1\n2\n3\n4");
+    Read grown = ReadLines(archive.path, &first.reading.end);
+    EXPECT_EQ(grown.lines, Lines{"3"});
+    // A trim: the journal goes to the older part, and is emptied.
+    WriteBytes(older, "1\n2\n3\n4\n");
+    WriteBytes(archive.path, "5\n");
+    Read trimmed = ReadLines(archive.path, &grown.reading.end);
+    EXPECT_EQ(trimmed.lines, (Lines{"4", "5"}));
+    // Two trims since: all that is left.
+    WriteBytes(older, "6\n7\n");
+    WriteBytes(archive.path, "8\n");
+    Read twice = ReadLines(archive.path, &grown.reading.end);
+    EXPECT_EQ(twice.lines, (Lines{"6", "7", "8"}));
+    EXPECT_EQ(ReadLines(archive.path, &twice.reading.end).lines, Lines{});
+}
+
+TEST(ArchiveReading, WhatIsNoArchiveIsTold) {
+    LockedArchive archive;
+    EXPECT_EQ(ReadLines(archive.path).reading.status, ArchiveReading::Status::Missing);
+    EXPECT_FALSE(fs::exists(archive.path)) << "a reader makes nothing";
+    fs::create_directory(archive.path);
+    Read folder = ReadLines(archive.path);
+    EXPECT_EQ(folder.reading.status, ArchiveReading::Status::Failed);
+    EXPECT_EQ(folder.reading.reason, "is not a regular file");
+    fs::remove(archive.path);
+
+    fs::path target = archive.profile.AppData() / "elsewhere";
+    WriteBytes(target, "a\n");
+    std::error_code error;
+    fs::create_symlink(target, archive.path, error);
+    if (error || !fs::is_symlink(archive.path)) GTEST_SKIP() << "no links here";
+    Read link = ReadLines(archive.path);
+    EXPECT_EQ(link.reading.status, ArchiveReading::Status::Failed);
+    EXPECT_EQ(link.reading.reason, "is a link");
+    EXPECT_EQ(link.lines, Lines{});
 }
 
 }  // namespace

@@ -245,8 +245,9 @@ TEST(Findings, OneRuleForEachMistake) {
         // Paid in advance: only a calculated rate.
         {Sale(Item("Аванс", "1", "120", "120", "VATRate=\"20\" PaymentMethod=\"3\""), "Cash=\"120\""),
          {{"vat-prepayment", 1}}},
-        {Sale(Item("Аванс", "1", "120", "120", "Tax=\"20/120\" SignMethodCalculation=\"1\""),
-              "Cash=\"120\""), {}},
+        {Sale(Item("Аванс", "1", "120", "120", "Tax=\"20/120\" SignMethodCalculation=\"1\"") +
+                  Item("Аванс", "1", "10", "10", "VATRate=\"none\" PaymentMethod=\"2\""),
+              "Cash=\"130\""), {}},
         {Sale(Item("", "1", "10", "10") + Item("Соль", "0", "20", "0") +
                   Item("Перец", "-1", "5", "-5"), "Cash=\"10\""),
          {{"name", 1}, {"quantity", 2}, {"quantity", 3}}},

@@ -207,6 +207,14 @@ class Call(unittest.TestCase):
                           ["return", "bool", "true"], ["0", "DeviceID", "in", "int", "5"],
                           ["1", "LineLength", "out", "int", "48"]])
 
+    def test_columns_keep_two_spaces_between_them_whatever_the_kind(self):
+        run("--npp", "46", "call", "OpenShift")
+        status, out, err = run("--npp", "46", "call", "CashInOutcome", "Amount=double:1500")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out.splitlines()[2:], ["  return          bool    true",
+                                                "  0 DeviceID  in  wstr    46",
+                                                "  2 Amount    in  double  1500"])
+
     def test_a_document_goes_on_under_its_value_column(self):
         status, out, _ = run("call", "GetDataKKT")
         self.assertEqual(status, 0)
@@ -324,6 +332,152 @@ class Failures(unittest.TestCase):
         status, out, err = run("--version", "--lib", NOT_AN_ADDIN)
         self.assertEqual((status, out), (1, "vestrel-host 1.0\n"))
         self.assertIn("lacks one of the four add-in exports", err)
+
+
+def listed_commands():
+    """The commands --help lists, by the first word of each row."""
+    _, out, _ = run("--help")
+    section = out.split("\nCommands:\n", 1)[1].split("\n\n", 1)[0]
+    return [line.split()[0] for line in section.splitlines() if line.startswith("  ") and
+            not line.startswith("   ") and line.split()[0] != "help"]
+
+
+class CommandLine(unittest.TestCase):
+    """Options in the usual forms and places, help per command, --json everywhere."""
+
+    def test_every_form_and_position_of_an_option_reads_alike(self):
+        npp = ["GetParameter", "str:NPP"]
+        forms = [
+            ["--npp", "4", "--json", "call", *npp],
+            ["--npp=4", "call", "--json", *npp],
+            ["-n", "4", "-j", "call", *npp],
+            ["-n4", "call", *npp, "-j"],
+            ["call", "GetParameter", "-jn4", "str:NPP"],
+            ["call", *npp, "--json", "--npp", "4"],
+            ["-j", "--npp=4", "call", "--", *npp],
+        ]
+        for args in forms:
+            with self.subTest(args=args):
+                status, out, err = run(*args)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(json.loads(out)["return"], {"kind": "int", "value": 4})
+        self.assertEqual(run("-V"), run("--version"))
+        self.assertEqual(run("-h"), run("--help"))
+        self.assertEqual(run("help"), run("--help"))
+
+    def test_npp_takes_a_whole_number_from_0_to_2147483647(self):
+        for value in ["0", "2147483647"]:
+            with self.subTest(value=value):
+                self.assertEqual(run_json("--npp", value, "call", "GetParameter", "str:NPP")["return"],
+                                 {"kind": "int", "value": int(value)})
+        for args in [["--npp", "-1"], ["--npp", "2147483648"], ["--npp", "1x"], ["--npp", ""],
+                     ["--npp="], ["-n", "+1"], ["-n", " 1"]]:
+            with self.subTest(args=args):
+                value = args[-1] if len(args) == 2 else ""
+                expect_one_line_failure(
+                    self, run(*args, "demo"), 2,
+                    f'needs a whole number from 0 to 2147483647, not "{value}"')
+        self.assertIsNone(state(-1))
+
+    def test_each_command_has_its_help(self):
+        commands = listed_commands()
+        self.assertTrue({"demo", "methods", "call", "journal", "tape", "check", "fault",
+                         "faults"} <= set(commands), commands)
+        for command in commands:
+            with self.subTest(command=command):
+                status, out, err = run(command, "--help")
+                self.assertEqual((status, err), (0, ""))
+                self.assertTrue(out.startswith("Usage: vestrel-host [OPTION...] " + command), out)
+                for section in ["\nOptions:\n", "\nExamples:\n  vestrel-host ", "\nExit status:"]:
+                    self.assertIn(section, out)
+                self.assertEqual(run("help", command), (0, out, ""))
+                self.assertEqual(run("-h", command, "--npp", "3"), (0, out, ""))
+        expect_one_line_failure(self, run("help", "frobnicate"), 2, 'unknown command "frobnicate"')
+
+    def test_general_help_ends_with_the_environment_and_the_files(self):
+        _, out, _ = run("--help")
+        environment = out.index("\nENVIRONMENT\n")
+        files = out.index("\nFILES\n")
+        self.assertLess(environment, files)
+        self.assertIn("APPDATA", out[environment:files])
+        if not WINDOWS:
+            self.assertIn("XDG_DATA_HOME", out[environment:files])
+        self.assertIn("Vestrel_<n>.txt", out[files:])
+        self.assertIn("Vestrel_<n>.journal", out[files:])
+
+    def test_every_command_prints_json_under_json_whatever_happens(self):
+        # Without its operands a command fails, and says so in JSON too.
+        for command in listed_commands():
+            with self.subTest(command=command):
+                status, out, err = run("--npp", "41", "--json", command)
+                self.assertIn(status, (0, 1, 2), err)
+                answer = json.loads(out)
+                if status:
+                    self.assertEqual(answer["error"], err.removeprefix("vestrel-host: ").rstrip())
+                    self.assertEqual(answer["steps"], [])
+
+    def test_each_command_under_json(self):
+        run_json("--npp", "42", "demo")
+        run("--npp", "42", "fault", "ProcessCheck", "Нет бумаги", "--times", "2")
+        cases = [
+            (["methods"], lambda a: a[0]["name"] == "GetVersion"),
+            (["call", "GetVersion"], lambda a: a["return"] == {"kind": "str", "value": "1.0"}),
+            (["--version"], lambda a: a["tool"] == "1.0" and a["addin"] == "1.0"),
+            (["journal"], lambda a: [r["kind"] for r in a][:2] == ["shift-open", "receipt"]),
+            (["tape"], lambda a: [(r["kind"], r["operation"], r["total"]) for r in a][1]
+             == ("receipt", "sale", 45.0)),
+            (["check"], lambda a: isinstance(a, dict)),
+            (["faults"], lambda a: a["faults"] == [{"method": "ProcessCheck", "calls": 2,
+                                                    "text": "Нет бумаги"}]),
+            (["fault", "Open", "x"], lambda a: a["armed"] == {"method": "Open", "calls": None,
+                                                            "text": "x"}),
+            (["fault", "--clear"], lambda a: [f["method"] for f in a["removed"]]
+             == ["Open", "ProcessCheck"]),
+            (["journal", "--clear"], lambda a: a["cleared"] is True),
+        ]
+        for args, holds in cases:
+            with self.subTest(args=args):
+                self.assertTrue(holds(run_json("--npp", "42", *args)))
+
+    def test_a_failure_under_json_gives_the_error_and_the_steps_before_it(self):
+        run("--npp", "43", "fault", "ProcessCheck", "Нет бумаги", "--times", "1")
+        cases = [
+            (["demo"], 1, "ProcessCheck returned false: Нет бумаги (GetLastError code 1)",
+             {"code": 1, "text": "Нет бумаги"}, DEMO[:7]),
+            (["call", "ProcessCheck"], 0, None, None, None),  # the fault is spent
+            (["call", "Nonexistent"], 2, "no method Nonexistent", None, []),
+            (["tape", "--html", "x.html"], 2, "--html or --json, not both", None, []),
+        ]
+        for args, status, error, last_error, steps in cases:
+            with self.subTest(args=args):
+                code, out, err = run("--json", "--npp", "43", *args)
+                self.assertEqual(code, status, err)
+                answer = json.loads(out)
+                if error is None:
+                    continue
+                self.assertIn(error, answer["error"])
+                self.assertEqual(answer["error"], err.removeprefix("vestrel-host: ").rstrip())
+                self.assertEqual(answer["lastError"], last_error)
+                self.assertEqual([step["method"] for step in answer["steps"]], steps)
+        # Where the register cannot be opened, SetParameter is the step before Open.
+        os.makedirs(state_file(44))
+        code, out, _ = run("--json", "--npp", "44", "call", "GetVersion")
+        answer = json.loads(out)
+        self.assertEqual((code, answer["lastError"]["code"]), (1, 2))
+        self.assertEqual([step["method"] for step in answer["steps"]], ["SetParameter"])
+
+    def test_a_missing_profile_folder_is_named_as_missing(self):
+        missing = os.path.join(PROFILE, "no-such-folder")
+        env = ({"VESTREL_TEST_APPDATA": program_path(missing)} if WINDOWS
+               else {"APPDATA": missing})
+        said = "the folder that APPDATA names does not exist: " + program_path(missing)
+        cases = [(["call", "GetVersion"], 1,
+                  f"cannot open register 1: Open returned false: {said} (GetLastError code 2)"),
+                 (["faults"], 1, said), (["journal"], 1, said)]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                expect_one_line_failure(self, run(*args, **env), status, message)
+        self.assertFalse(os.path.exists(missing))
 
 
 def state_file(number):
@@ -471,7 +625,7 @@ class Faults(unittest.TestCase):
         self.assertEqual(self.ok("--npp", "3", "fault", "ProcessCheck", "Нет бумаги", "--times", "1"),
                          'register 3: ProcessCheck fails the next call with "Нет бумаги"\n')
         self.assertEqual(self.ok("faults", "--npp", "3").splitlines(),
-                         ["register 3:", "  ProcessCheck" + " " * 22 + "1      Нет бумаги"])
+                         ["register 3:", "  ProcessCheck  1  Нет бумаги"])
         expect_one_line_failure(self, run("--npp", "3", "call", "ProcessCheck"), 1,
                                 "ProcessCheck returned false: Нет бумаги (GetLastError code 1)")
         # The key is gone, the section stays, and the receipt takes the first number.
@@ -494,15 +648,19 @@ class Faults(unittest.TestCase):
         self.assertIn("OpenShift=Смена превысила 24 часа\r\n".encode(STATE_ENCODING),
                       read_bytes(state_file(1)))
         self.assertEqual(self.ok("fault", "--clear", "openshift"),
-                         "register 1: no fault on OpenShift\n")
+                         "register 1: removed\n  OpenShift  every  Смена превысила 24 часа\n")
+        self.assertEqual(self.ok("fault", "--clear", "openshift"),
+                         "register 1: there was no fault on OpenShift\n")
         self.assertEqual(self.ok("faults").splitlines(),
-                         ["register 1:", "  PrintXReport" + " " * 22 + "20     Ошибка"])
+                         ["register 1:", "  PrintXReport  20  Ошибка"])
         self.assertEqual(run_json("call", "OpenShift")["return"]["value"], True)
-        self.assertEqual(self.ok("fault", "--clear"), "register 1: no faults\n")
+        self.assertEqual(self.ok("fault", "--clear"), "register 1: removed\n  PrintXReport  20  Ошибка\n")
+        self.assertEqual(self.ok("fault", "--clear"), "register 1: there were no faults\n")
         self.assertEqual(self.ok("faults"), "register 1: no faults\n")
 
     def test_clearing_or_listing_a_register_without_a_file_makes_none(self):
-        self.assertEqual(self.ok("--npp", "77", "fault", "--clear"), "register 77: no faults\n")
+        self.assertEqual(self.ok("--npp", "77", "fault", "--clear"),
+                         "register 77: there were no faults\n")
         self.assertEqual(self.ok("--npp", "77", "faults"), "register 77: no faults\n")
         self.assertFalse(os.path.exists(state_file(77)))
 
@@ -675,13 +833,14 @@ class Archive(unittest.TestCase):
         status, out, err = run("--npp", "23", "journal", "--clear")
         self.assertEqual((status, err), (0, ""))
         self.assertTrue(out.startswith("Archive of register 23 emptied: "), out)
+        self.assertTrue(out.endswith(" (1 record removed)\n"), out)
         self.assertEqual(self.archive(23), [])
         self.assertEqual([r["doc"] for r in self.archive(24)], [1])
         # The counters stay: the next receipt numbers on.
         run_json("call", "ProcessCheck", "int:23")
         self.assertEqual([r["doc"] for r in self.archive(23)], [2])
         # A register with no archive has nothing to clear.
-        self.assertEqual(run_json("--npp", "25", "journal", "--clear")["cleared"], True)
+        self.assertEqual(run_json("--npp", "25", "journal", "--clear")["records"], 0)
         self.assertEqual(run("journal", "--clear", "now")[0], 2)
 
 

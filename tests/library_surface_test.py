@@ -246,7 +246,9 @@ class LinuxSharedObject(unittest.TestCase):
         self.assertEqual(set(symbols[1::3]), {"T"})
 
     def test_library_and_tool_need_nothing_beyond_the_c_library(self):
-        allowed = re.compile(r"linux-vdso\.so|ld-linux|/ld-linux|libc\.so|libm\.so|libdl\.so")
+        # glibc's own libraries, which held the thread and loader calls before 2.34.
+        allowed = re.compile(r"linux-vdso\.so|ld-linux|/ld-linux|libc\.so|libm\.so|libdl\.so|"
+                             r"libpthread\.so|librt\.so")
         for shipped in SHIPPED:
             with self.subTest(file=os.path.basename(shipped)):
                 needed = re.findall(r"^\s*(\S+)", run("ldd", shipped), re.M)

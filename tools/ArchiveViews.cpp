@@ -64,20 +64,30 @@ void JournalTable::Record(const ArchiveRecord& record, std::string_view, const S
 }
 
 void JournalJson::Record(const ArchiveRecord&, std::string_view line, const Shift&) {
-    json_ += (json_.empty() ? "[\n" : ",\n") + std::string(line);
+    text += (any_ ? ",\n" : "[\n") + std::string(line);
+    any_ = true;
 }
 
-std::string JournalJson::End() { return json_.empty() ? "[]\n" : json_ + "\n]\n"; }
+void JournalJson::End() { text += any_ ? "\n]\n" : "[]\n"; }
+
+CheckReport::CheckReport(bool json, bool junit) : json_(json), junit_(junit) {
+    if (json_) text = "{\"documents\":[";
+}
 
 void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
     if (record.kind == "refused") {
         refused_ += (refused_.empty() ? "\n" : ",\n") + RefusedJson(record);
         return;
     }
+    if (json_) text += (records_ ? ",\n" : "\n") + RecordJson(record);
     ++records_;
     findings_ += static_cast<int64_t>(record.findings.size());
     std::string name = DocumentName(record);
-    documents_ += (documents_.empty() ? "\n" : ",\n") + RecordJson(record);
+    if (!junit_) {
+        if (!json_)
+            for (const Finding& finding : record.findings) text += name + ": " + finding.en + "\n";
+        return;
+    }
     testCases_ += "    <testcase classname=\"" + XmlEscaped(record.kind) + "\" name=\"" +
                   XmlEscaped(name) + "\"";
     if (record.findings.empty()) {
@@ -87,17 +97,17 @@ void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Sh
     ++failedRecords_;
     testCases_ += ">\n";
     for (const Finding& finding : record.findings) {
-        text_ += name + ": " + finding.en + "\n";
+        if (!json_) text += name + ": " + finding.en + "\n";
         testCases_ += "      <failure type=\"" + XmlEscaped(finding.rule) + "\" message=\"" +
                       XmlEscaped(finding.en) + "\">" + XmlEscaped(finding.ru) + "</failure>\n";
     }
     testCases_ += "    </testcase>\n";
 }
 
-std::string CheckReport::Json() const {
-    return "{\"documents\":[" + documents_ + (documents_.empty() ? "" : "\n") +
-           "],\n\"findings\":" + std::to_string(findings_) + ",\n\"refused\":[" + refused_ +
-           (refused_.empty() ? "" : "\n") + "]}\n";
+void CheckReport::End() {
+    if (json_)
+        text += std::string(records_ ? "\n" : "") + "],\n\"findings\":" + std::to_string(findings_) +
+                ",\n\"refused\":[" + refused_ + (refused_.empty() ? "" : "\n") + "]}\n";
 }
 
 std::string CheckReport::Junit(const std::string& suite) const {

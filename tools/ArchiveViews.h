@@ -19,24 +19,29 @@ public:
 class JournalJson : public ArchiveVisitor {
 public:
     void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;
-    std::string End();  // the array's text
+    void End();  // closes the array
+    std::string text;
+
 private:
-    std::string json_;
+    bool any_ = false;
 };
 
-// What check reports: every finding a line with its document; as JSON, the
-// documents with their findings and the refused calls; as JUnit XML, a test
-// case per document and a failure per finding.
+// What check reports: every finding a line with its document, or as JSON the
+// documents with their findings, then their count and the refused calls; and
+// beside, as JUnit XML, a test case per document and a failure per finding.
 class CheckReport : public ArchiveVisitor {
 public:
+    // junit: keep what Junit needs.
+    CheckReport(bool json, bool junit);
     void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;
+    void End();  // the JSON object's rest
 
-    std::string Text() const { return text_; }
-    std::string Json() const;
+    std::string text;  // the report so far
     std::string Junit(const std::string& suite) const;
     int64_t Findings() const { return findings_; }
 
 private:
-    std::string text_, documents_, refused_, testCases_;
+    bool json_, junit_;
+    std::string refused_, testCases_;
     int64_t findings_ = 0, records_ = 0, failedRecords_ = 0;
 };

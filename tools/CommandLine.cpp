@@ -153,7 +153,10 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
     const CommandSpec* command = options.command.empty() ? nullptr : FindCommand(options.command);
     if (!options.command.empty() && !command)
         throw UsageError("unknown command \"" + options.command + "\"; try --help");
-    if (options.help) return;
+    if (options.help) {
+        if (options.json) throw UsageError("help has no JSON output; leave out --json");
+        return;
+    }
     if (!options.version && !command) throw UsageError("no command; try --help");
     for (const GivenOption& option : given)
         if (!BelongsTo(*option.spec, options.command))

@@ -16,6 +16,11 @@ void CheckFault(const HostOptions& options) {
         throw UsageError("fault needs a method name and a text; try vestrel-host fault --help");
 }
 
+void CheckTape(const HostOptions& options) {
+    if (options.json && !options.htmlFile.empty())
+        throw UsageError("tape writes a page or JSON: --html or --json, not both");
+}
+
 void RunArchive(CommandRun& run) { run.status = RunArchiveCommand(run.options, run.out); }
 
 void RunFaults(CommandRun& run) { run.out = RunFaultCommand(run.options); }
@@ -68,9 +73,11 @@ const CommandSpec kCommands[] = {
      0, 0, true, RunArchive, nullptr},
     {"tape", "tape [--html FILE] [--archive FILE]", "the archive as the register prints it",
      "The register's archive as the register prints it, document after document;\n"
-     "--html FILE writes it to FILE as an HTML page instead.\n",
-     "tape\n--npp 2 tape\ntape --html tape.html",
-     0, 0, false, RunArchive, nullptr},
+     "--html FILE writes it to FILE as an HTML page instead. With --json: the\n"
+     "documents as the receipt model reads them (doc, kind, shift, time, operation,\n"
+     "total, paid, change, findings), one array in the tape's order.\n",
+     "tape\n--npp 2 tape\ntape --html tape.html\n--json tape",
+     0, 0, true, RunArchive, CheckTape},
     {"check", "check [--junit FILE] [--archive FILE]",
      "every finding of the archive; exit status 1 when there is one",
      "Checks every document of the register's archive and prints each finding with\n"
@@ -90,12 +97,12 @@ const CommandSpec kCommands[] = {
      "fault ProcessCheck \"Нет бумаги\" --times 1\n"
      "fault --clear OpenShift\n"
      "fault --clear",
-     0, 2, false, RunFaults, CheckFault},
+     0, 2, true, RunFaults, CheckFault},
     {"faults", "faults", "the faults armed on the register",
      "Lists the faults armed on the register: the method, how many calls are left\n"
      "to fail (every: until cleared) and the text.\n",
      "faults\n--npp 2 faults",
-     0, 0, false, RunFaults, nullptr},
+     0, 0, true, RunFaults, nullptr},
     {"rules", "rules [on|off [RULE...]]", "the rules the register keeps, or switches them",
      "Shows each rule of the register, on or off, or switches the rules named (in\n"
      "any letter case), or all of them when none is named. The rules, kept in the\n"

@@ -17,6 +17,20 @@ utf8proc_int32_t CodePointAt(std::string_view text, size_t at, size_t& length) {
 }  // namespace
 
 ShownCharacter NextShownCharacter(std::string_view text, size_t start) {
+    // Printable ASCII and the Cyrillic letters U+0400 to U+047F, before one of
+    // them or the end, are one column on their own: most of a tape, without
+    // the library's lookups (no mark joins them).
+    auto simple = [&](size_t at) -> size_t {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x20 && c < 0x7F) return 1;
+        bool continued = at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80;
+        return (c == 0xD0 || c == 0xD1) && continued ? 2 : 0;
+    };
+    if (size_t length = simple(start)) {
+        size_t next = start + length;
+        if (next == text.size() || simple(next) || static_cast<unsigned char>(text[next]) < 0x20)
+            return {next, 1};
+    }
     size_t length = 0;
     utf8proc_int32_t code = CodePointAt(text, start, length);
     ShownCharacter shown{start + length, code < 0 ? 1 : static_cast<size_t>(utf8proc_charwidth(code))};
@@ -33,6 +47,9 @@ ShownCharacter NextShownCharacter(std::string_view text, size_t start) {
 }
 
 size_t DisplayWidth(std::string_view text) {
+    bool printableAscii = true;
+    for (char c : text) printableAscii &= c >= 0x20 && c < 0x7F;
+    if (printableAscii) return text.size();
     size_t width = 0;
     for (size_t at = 0; at < text.size();) {
         ShownCharacter shown = NextShownCharacter(text, at);

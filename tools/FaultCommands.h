@@ -7,7 +7,7 @@
 
 #include "CommandLine.h"
 
-// What the command prints. Throws UsageError for a method that cannot be
+// What the command prints, in text or under --json. Throws UsageError for a method that cannot be
 // armed or a text that cannot be stored, and the driver's StateRefused when
 // the state file cannot be written.
 std::string RunFaultCommand(const HostOptions& options);

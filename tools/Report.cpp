@@ -32,11 +32,20 @@ std::string Line(std::string text) {
     return text + "\n";
 }
 
-// One table row; a text of several lines goes on under the value column.
-std::string Row(const std::string& label, size_t labelWidth, const std::string& direction,
+// The widths of a call table's columns, each the widest of its texts.
+struct CallColumns {
+    size_t label = 0;
+    size_t direction = 0;
+    size_t kind = 0;
+};
+
+// One table row, two spaces between columns; a text of several lines goes on
+// under the value column.
+std::string Row(const std::string& label, const CallColumns& widths, const std::string& direction,
                 const ShownValue& value) {
-    std::string lead = "  " + Padded(label, labelWidth + 2) + Padded(direction, 4) +
-                       Padded(value.kind, 6);
+    std::string lead = "  " + Padded(label, widths.label + 2) +
+                       Padded(direction, widths.direction ? widths.direction + 2 : 0) +
+                       Padded(value.kind, widths.kind + 2);
     bool text = value.kind == "str" || value.kind == "wstr";
     // An empty text must not look like an empty value.
     if (text && value.text.empty()) return Line(lead + "\"\"");
@@ -108,16 +117,18 @@ std::string MethodsJson(const std::vector<MethodInfo>& methods) {
 
 std::string CallText(const CallRecord& call) {
     std::vector<size_t> shown;
-    size_t labelWidth = Width("return");
+    CallColumns widths{Width("return"), 0, Width(call.result.kind)};
     for (size_t i = 0; i < call.params.size(); ++i) {
         if (!call.written[i] && call.params[i].kind == "empty") continue;
         shown.push_back(i);
-        labelWidth = std::max(labelWidth, Width(PositionLabel(call.method, i)));
+        widths.label = std::max(widths.label, Width(PositionLabel(call.method, i)));
+        widths.direction = std::max(widths.direction, Width(DirectionOf(call.method, i)));
+        widths.kind = std::max(widths.kind, Width(call.params[i].kind));
     }
     std::string out = call.method.name + " (" + call.method.localizedName + ")\n";
-    out += Row("return", labelWidth, "", call.result);
+    out += Row("return", widths, "", call.result);
     for (size_t i : shown)
-        out += Row(PositionLabel(call.method, i), labelWidth, DirectionOf(call.method, i),
+        out += Row(PositionLabel(call.method, i), widths, DirectionOf(call.method, i),
                    call.params[i]);
     return out;
 }

@@ -65,17 +65,25 @@ std::string VatLabel(const std::string& rate) {
     return "VAT " + rate + "%";
 }
 
+// What is left of an element read here: its attributes a line each, then its children.
+void RestLines(const XmlElement& rest, size_t indent, std::vector<std::string>& lines);
+
 // What the model does not read, as it stands: the element's name and
-// attributes on a line, its children below it, further in.
+// attributes on a line when they fit, else the name over them; its children
+// below it, further in.
 void ElementLines(const XmlElement& element, size_t indent, std::vector<std::string>& lines) {
     std::string text = element.name;
     for (const XmlAttribute& attribute : element.attributes)
         text += " " + attribute.name + "=" + attribute.value;
-    Wrap(text, lines, indent);
-    for (const XmlElement& child : element.children) ElementLines(child, indent + 2, lines);
+    if (indent + DisplayWidth(text) <= kTapeWidth) {
+        lines.push_back(std::string(indent, ' ') + text);
+        for (const XmlElement& child : element.children) ElementLines(child, indent + 2, lines);
+        return;
+    }
+    Wrap(element.name, lines, indent);
+    RestLines(element, indent + 2, lines);
 }
 
-// What is left of an element read here: its attributes a line each, then its children.
 void RestLines(const XmlElement& rest, size_t indent, std::vector<std::string>& lines) {
     for (const XmlAttribute& attribute : rest.attributes)
         Wrap(attribute.name + (attribute.value.empty() ? "" : "=" + attribute.value), lines, indent);

@@ -1,0 +1,40 @@
+// What the readers of an archive see: the whole record lines that one moment
+// of it held, oldest first, read in pieces, never all at once. The register's
+// lock is held only while that moment is fixed; a trim meanwhile changes
+// nothing of what is read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class PlatformFileLock;
+
+// Where a reading ended, so that a later one gives only what came after.
+struct ArchiveMark {
+    int64_t journalEnd = 0;
+    std::string journalTail;  // the bytes just before journalEnd
+    int64_t olderSize = -1;   // -1: no older part
+    std::string olderTail;
+};
+
+struct ArchiveReading {
+    enum class Status { Done, Missing, Failed } status = Status::Done;
+    std::string reason;  // when it failed: why, as "is a link"
+    ArchiveMark end;
+};
+
+// Gives `line` each whole line (without its "\n") of the archive at `path`, a
+// register's journal or any copy of one: the older part a trim kept apart,
+// then the journal. With `since`, only the lines recorded after that reading
+// ended; all there are when trims since took some away. A line cut short at
+// the end, by a crash while it was written, is left out. Exceptions from
+// `line` go through.
+ArchiveReading ReadArchiveLines(std::u16string_view path,
+                                const std::function<void(std::string_view)>& line,
+                                const ArchiveMark* since = nullptr);
+
+// The same, all of it, for the holder of the archive's lock.
+ArchiveReading ReadLockedArchiveLines(const PlatformFileLock& archive, std::u16string_view path,
+                                      const std::function<void(std::string_view)>& line);
