@@ -76,26 +76,27 @@ bool DropUnfinishedLine(PlatformFileLock& archive, int64_t& size) {
     return true;
 }
 
-// Makes room for `needed` bytes: the newest whole lines that fill at most half
-// the bound stay, so that this happens once per half bound appended. Emptied
-// before the kept lines go back, a crash in between loses records but leaves
-// none out of order or twice.
-bool MakeRoom(PlatformFileLock& archive, int64_t& size, int64_t needed, int64_t bound) {
-    int64_t keep = bound / 2 - needed;
-    if (keep < 0) keep = 0;
-    int64_t from = size > keep ? size - keep : 0;
-    std::string kept;
-    if (!archive.Read(from, static_cast<size_t>(size - from), kept)) return false;
-    // The first line read may be the end of an older one.
-    if (from > 0) {
-        size_t lineEnd = kept.find('\n');
-        kept.erase(0, lineEnd == std::string::npos ? kept.size() : lineEnd + 1);
-    }
-    if (!archive.Cut(0)) return false;
+// The trim. The journal, which is the register's lock file, can only grow and
+// be cut; it is never renamed, replaced or moved. Past half the bound its whole
+// content goes to the older part, Vestrel_<n>.journal.1, put in place in one
+// step (a new file, made durable, renamed over the old one), and only then is
+// the journal emptied. Readers join the two. Where a kill or a failed write
+// leaves them:
+// - before the rename: the old older part and the whole journal, every record;
+//   a temporary file left over is no part of the archive;
+// - after the rename, before the journal is cut: the older part is a copy of
+//   the journal's start, which the readers see and read once; the next trim
+//   makes the older part the whole journal again;
+// - after the cut: the older part alone, the newest records, in order.
+// A failed write changes neither file. The journal goes no further than the
+// bound, the older part no further than half of it, once past an archive
+// kept whole in the journal alone.
+bool MoveToOlder(PlatformFileLock& archive, int64_t& size) {
+    std::u16string older = OlderArchivePath(archive.Path());
+    PlatformEntry there = PlatformEntryAt(older);
+    if (there != PlatformEntry::Missing && there != PlatformEntry::File) return false;
+    if (!PlatformReplaceFile(older, archive, size) || !archive.Cut(0)) return false;
     size = 0;
-    if (kept.empty()) return true;
-    if (!archive.Append(kept)) return false;
-    size = static_cast<int64_t>(kept.size());
     return true;
 }
 
@@ -137,12 +138,14 @@ std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
 bool AppendToArchive(PlatformFileLock& archive, std::string_view line, int64_t bound) noexcept {
     try {
         auto length = static_cast<int64_t>(line.size());
-        if (length > bound) return false;
-        int64_t size = archive.Size();
+        if (length > bound / 2) return false;
         // Nothing goes through a link, nor into what is not a file of its own.
         if (archive.Found() != PlatformEntry::File) return false;
+        int64_t size = archive.Size();
         if (size < 0 || !DropUnfinishedLine(archive, size)) return false;
-        if (size + length > bound && !MakeRoom(archive, size, length, bound)) return false;
+        // A trim that fails loses nothing: the record is kept while it fits.
+        if (size + length > bound / 2 && !MoveToOlder(archive, size) && size + length > bound)
+            return false;
         return archive.Append(line);
     } catch (...) {
         return false;

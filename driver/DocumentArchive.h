@@ -15,7 +15,7 @@
 
 class StateFile;
 
-// Past this the oldest records give way.
+// Past this the oldest records give way: the newest half stays.
 inline constexpr int64_t kArchiveBound = int64_t{64} << 20;
 
 // What a record says of its document besides the call's inputs.
@@ -42,7 +42,7 @@ inline std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
 
 // Adds the line at the end of the locked archive; when it would pass the
 // bound, the oldest records give way, whole lines at a time, and a record
-// that cannot fit at all is not kept. A line that a crash cut short goes
+// longer than half the bound is not kept. A line that a crash cut short goes
 // first. False when the record was not kept; never throws.
 bool AppendToArchive(PlatformFileLock& archive, std::string_view line,
                      int64_t bound = kArchiveBound) noexcept;

@@ -1,13 +1,16 @@
 // Failures on demand, for the store's tests: in the test build of this layer
 // (VESTREL_IO_FAULTS defined) a step of a file replacement fails, as the
 // system would refuse it, while VESTREL_IO_FAULT names it: "write", "flush",
-// "rename" or "folder-flush". In every other build no step ever fails here.
+// "rename" or "folder-flush", or only for the files whose path ends in SUFFIX
+// while it names "STEP@SUFFIX". In every other build no step ever fails here.
 #pragma once
+
+#include <string_view>
 
 enum class IoStep { Write, Flush, Rename, FolderFlush };
 
 #if defined(VESTREL_IO_FAULTS)
-bool IoFaultAt(IoStep step);
+bool IoFaultAt(IoStep step, std::u16string_view file);
 #else
-constexpr bool IoFaultAt(IoStep) { return false; }
+constexpr bool IoFaultAt(IoStep, std::u16string_view) { return false; }
 #endif

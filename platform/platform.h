@@ -51,6 +51,10 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content);
 // file it leads to replaced. False when the system refuses, or when anything
 // but a file is at the path; the file is then as it was.
 bool PlatformReplaceFile(std::u16string_view path, std::string_view content);
+class PlatformFile;
+// The same with the first `size` bytes of an open file as the content, copied
+// in pieces.
+bool PlatformReplaceFile(std::u16string_view path, const PlatformFile& source, int64_t size);
 
 // What a path names, a link there not followed.
 enum class PlatformEntry { Missing, File, Link, Other, Unreadable };
@@ -67,6 +71,7 @@ public:
     ~PlatformFile();
 
     bool IsOpen() const { return handle_ != -1; }
+    const std::u16string& Path() const { return path_; }
     // File when open; else what is at the path.
     PlatformEntry Found() const { return found_; }
     // The file's size in bytes; -1 when it cannot be told.
@@ -78,6 +83,7 @@ public:
 
 protected:
     PlatformFile() = default;
+    std::u16string path_;
     // A file handle on Windows, a descriptor on POSIX; -1 for none.
     intptr_t handle_ = -1;
     PlatformEntry found_ = PlatformEntry::Missing;

@@ -24,13 +24,13 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
-// Makes a rename in the folder durable.
-bool SyncFolderOf(const std::string& path) {
+// Makes a rename in the folder durable; `replaced` names the file renamed.
+bool SyncFolderOf(const std::string& path, std::u16string_view replaced) {
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool synced = !IoFaultAt(IoStep::FolderFlush) && fsync(fd) == 0;
+    bool synced = !IoFaultAt(IoStep::FolderFlush, replaced) && fsync(fd) == 0;
     close(fd);
     return synced;
 }
@@ -123,7 +123,22 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
     return PlatformRead::Done;
 }
 
-bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
+namespace {
+
+// Copies the first `size` bytes of an open file in pieces.
+bool CopyAll(int fd, const PlatformFile& source, int64_t size) {
+    std::string piece;
+    for (int64_t at = 0; at < size; at += static_cast<int64_t>(piece.size())) {
+        int64_t left = size - at;
+        if (!source.Read(at, left > (1 << 20) ? size_t{1} << 20 : static_cast<size_t>(left), piece) ||
+            piece.empty() || !WriteAll(fd, piece))
+            return false;
+    }
+    return true;
+}
+
+template <class Write>
+bool Replace(std::u16string_view path, Write write) {
     bool existed = false;
     std::string target = ReplacedFile(Native(path), existed);
     if (target.empty()) return false;
@@ -133,20 +148,20 @@ bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
     unlink(temporary.c_str());
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool written = !IoFaultAt(IoStep::Write) && WriteAll(fd, content) &&
-                   !IoFaultAt(IoStep::Flush) && fsync(fd) == 0;
+    bool written = !IoFaultAt(IoStep::Write, path) && write(fd) && !IoFaultAt(IoStep::Flush, path) &&
+                   fsync(fd) == 0;
     if (close(fd) != 0) written = false;
     // The old content, kept under a second name until the rename is durable,
     // to be put back if it cannot be made so.
     std::string previous = target + ".old";
     unlink(previous.c_str());
     bool kept = written && existed && link(target.c_str(), previous.c_str()) == 0;
-    if (!written || IoFaultAt(IoStep::Rename) || rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!written || IoFaultAt(IoStep::Rename, path) || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
         if (kept) unlink(previous.c_str());
         return false;
     }
-    if (SyncFolderOf(target)) {
+    if (SyncFolderOf(target, path)) {
         if (kept) unlink(previous.c_str());
         return true;
     }
@@ -155,8 +170,18 @@ bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
     if (existed && !kept) return true;
     if (kept) rename(previous.c_str(), target.c_str());
     else unlink(target.c_str());
-    SyncFolderOf(target);
+    SyncFolderOf(target, path);
     return false;
+}
+
+}  // namespace
+
+bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
+    return Replace(path, [&](int fd) { return WriteAll(fd, content); });
+}
+
+bool PlatformReplaceFile(std::u16string_view path, const PlatformFile& source, int64_t size) {
+    return Replace(path, [&](int fd) { return CopyAll(fd, source, size); });
 }
 
 PlatformEntry PlatformEntryAt(std::u16string_view path) {
@@ -168,6 +193,7 @@ PlatformEntry PlatformEntryAt(std::u16string_view path) {
 }
 
 PlatformFile::PlatformFile(std::u16string_view path) {
+    path_ = path;
     // Not blocking on a FIFO, nor taking a terminal: either is refused, as
     // anything not a file is.
     int fd = open(Native(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -218,6 +244,7 @@ bool PlatformFile::IsAt(std::u16string_view path) const {
 }
 
 PlatformFileLock::PlatformFileLock(std::u16string_view path, Access access) {
+    path_ = path;
     std::string name = Native(path);
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = access == Access::Update ? open(name.c_str(), O_RDWR | O_CREAT | kFlags, 0666)

@@ -126,7 +126,22 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
     return result;
 }
 
-bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
+namespace {
+
+// Copies the first `size` bytes of an open file in pieces.
+bool CopyAll(HANDLE file, const PlatformFile& source, int64_t size) {
+    std::string piece;
+    for (int64_t at = 0; at < size; at += static_cast<int64_t>(piece.size())) {
+        int64_t left = size - at;
+        if (!source.Read(at, left > (1 << 20) ? size_t{1} << 20 : static_cast<size_t>(left), piece) ||
+            piece.empty() || !WriteAll(file, piece))
+            return false;
+    }
+    return true;
+}
+
+template <class Write>
+bool Replace(std::u16string_view path, Write write) {
     std::wstring target = ReplacedFile(Wide(path));
     if (target.empty()) return false;
     // Whatever is at the temporary path (a leftover, a planted link) is removed,
@@ -140,10 +155,10 @@ bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
     HANDLE file = createNew();
     if (file == INVALID_HANDLE_VALUE && DeleteFileW(temporary.c_str())) file = createNew();
     if (file == INVALID_HANDLE_VALUE) return false;
-    bool written = !IoFaultAt(IoStep::Write) && WriteAll(file, content) &&
-                   !IoFaultAt(IoStep::Flush) && FlushFileBuffers(file);
+    bool written = !IoFaultAt(IoStep::Write, path) && write(file) && !IoFaultAt(IoStep::Flush, path) &&
+                   FlushFileBuffers(file);
     if (!CloseHandle(file)) written = false;
-    if (!written || IoFaultAt(IoStep::Rename) ||
+    if (!written || IoFaultAt(IoStep::Rename, path) ||
         !Retried(
             [&] {
                 return MoveFileExW(temporary.c_str(), target.c_str(),
@@ -154,6 +169,16 @@ bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
+    return Replace(path, [&](HANDLE file) { return WriteAll(file, content); });
+}
+
+bool PlatformReplaceFile(std::u16string_view path, const PlatformFile& source, int64_t size) {
+    return Replace(path, [&](HANDLE file) { return CopyAll(file, source, size); });
 }
 
 PlatformEntry PlatformEntryAt(std::u16string_view path) {
@@ -192,6 +217,7 @@ HANDLE OpenNoLink(std::u16string_view path, DWORD access, DWORD disposition, Pla
 }  // namespace
 
 PlatformFile::PlatformFile(std::u16string_view path) {
+    path_ = path;
     HANDLE file = OpenNoLink(path, GENERIC_READ, OPEN_EXISTING, found_);
     if (file == INVALID_HANDLE_VALUE) return;
     if (found_ != PlatformEntry::File) {
@@ -244,6 +270,7 @@ bool PlatformFile::IsAt(std::u16string_view path) const {
 }
 
 PlatformFileLock::PlatformFileLock(std::u16string_view path, Access access) {
+    path_ = path;
     HANDLE file = access == Access::Update
                       ? OpenNoLink(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, found_)
                       : OpenNoLink(path, GENERIC_READ, OPEN_EXISTING, found_);

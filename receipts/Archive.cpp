@@ -51,7 +51,7 @@ void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
     if (record.kind == "cash" && record.amount.value) {
         int64_t amount = *record.amount.value;
         if (amount >= 0) Count(summary.cashIn, amount);
-        else Count(summary.cashOut, amount == INT64_MIN ? INT64_MAX : -amount);
+        else Count(summary.cashOut, SaturatingNegate(amount));
         summary.drawer = SaturatingAdd(summary.drawer, amount);
         return;
     }
@@ -62,13 +62,13 @@ void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
           receipt.total);
     int direction = Direction(receipt.operation);
     if (direction == 0) return;
-    summary.net = SaturatingAdd(summary.net, direction > 0 ? receipt.total : -receipt.total);
+    summary.net = SaturatingAdd(summary.net, direction > 0 ? receipt.total : SaturatingNegate(receipt.total));
     auto& byKind = direction > 0 ? summary.paidIn : summary.paidOut;
     for (const Payment& payment : receipt.payments) {
         int64_t amount = payment.amount.value.value_or(0);
         if (payment.kind == kCash) {
             amount = SaturatingAdd(amount, -receipt.change);  // never more than the cash
-            summary.drawer = SaturatingAdd(summary.drawer, direction > 0 ? amount : -amount);
+            summary.drawer = SaturatingAdd(summary.drawer, direction > 0 ? amount : SaturatingNegate(amount));
         }
         byKind[payment.kind] = SaturatingAdd(byKind[payment.kind], amount);
     }
@@ -80,7 +80,7 @@ std::optional<int64_t> ArchiveRecord::SignedTotal() const {
     if (kind == "cash") return amount.value;
     if (!IsReceipt() || !receipt->wellFormed) return std::nullopt;
     int direction = Direction(receipt->operation);
-    return direction < 0 ? -receipt->total : receipt->total;
+    return direction < 0 ? SaturatingNegate(receipt->total) : receipt->total;
 }
 
 std::optional<ArchiveRecord> ReadRecord(std::string_view line) {

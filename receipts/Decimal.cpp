@@ -186,6 +186,8 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
     return b < 0 ? INT64_MIN : INT64_MAX;
 }
 
+int64_t SaturatingNegate(int64_t value) { return value == INT64_MIN ? INT64_MAX : -value; }
+
 std::string FormatMoney(int64_t kopecks) {
     uint64_t magnitude = Magnitude(kopecks);
     std::string cents = std::to_string(magnitude % 100);

@@ -37,5 +37,8 @@ std::optional<int64_t> MultiplyDivide(int64_t a, int64_t b, int64_t divisor);
 // totals of many documents, each within the range.
 int64_t SaturatingAdd(int64_t a, int64_t b);
 
+// -value, held at INT64_MAX for the one value whose negation does not fit.
+int64_t SaturatingNegate(int64_t value);
+
 // Kopecks as "1234.50", "-0.05".
 std::string FormatMoney(int64_t kopecks);

@@ -36,22 +36,31 @@ private:
     bool Ranges() {
         const struct {
             const Figure& figure;
-            const char *en, *ru;
-        } figures[] = {{position_.quantity, "quantity", "количество"},
-                       {position_.price, "price", "цена"},
-                       {position_.amount, "amount", "сумма"},
-                       {position_.vatAmount, "VAT", "НДС"}};
-        for (const auto& [figure, en, ru] : figures) {
+            const char *en, *ru, *unitEn, *unitRu;
+        } figures[] = {{position_.quantity, "quantity", "количество", "millionths", "миллионных"},
+                       {position_.price, "price", "цена", "kopecks", "копеек"},
+                       {position_.amount, "amount", "сумма", "kopecks", "копеек"},
+                       {position_.vatAmount, "VAT", "НДС", "kopecks", "копеек"}};
+        for (const auto& [figure, en, ru, unitEn, unitRu] : figures) {
             if (!figure.beyondRange) continue;
-            Add("range", std::string(en) + " " + Quoted(figure.text) + " is beyond the range of kopecks",
-                std::string(ru) + " " + Quoted(figure.text) + " вне диапазона копеек");
+            Add("range",
+                std::string(en) + " " + Quoted(figure.text) + " is beyond the range of " + unitEn,
+                std::string(ru) + " " + Quoted(figure.text) + " вне диапазона " + unitRu);
             return false;
         }
         return true;
     }
 
+    // The discount as written beside the figures; it stays among the rest.
+    std::optional<int64_t> Discount() const {
+        const std::string* discount = position_.rest.Attribute("DiscountAmount");
+        if (!discount) discount = position_.rest.Attribute("DiscountSum");
+        return discount ? ParseScaled(*discount, kMoneyScale) : std::nullopt;
+    }
+
     // Agrees when the amount is price × quantity to the kopeck, or the price is
-    // the amount ÷ quantity to the kopeck: the platform's discounted price.
+    // the amount ÷ quantity to the kopeck (the platform's discounted price), or
+    // the amount is price × quantity less the discount written beside it.
     void Amount() {
         const Figure &price = position_.price, &amount = position_.amount;
         if (!price.value || !amount.value) {
@@ -70,6 +79,9 @@ private:
         std::optional<int64_t> product = MultiplyDivide(*quantity, *price.value, 1000000);
         if (product == amount.value) return;
         if (MultiplyDivide(*amount.value, 1000000, *quantity) == price.value) return;
+        std::optional<int64_t> discount = Discount();
+        if (product && discount && *discount && CheckedSubtract(*product, *discount) == amount.value)
+            return;
         if (!product) {
             Add("range", position_.quantity.text + " × " + FormatMoney(*price.value) +
                              " is beyond the range of kopecks",
@@ -157,7 +169,7 @@ void PaymentFindings(const Receipt& receipt, std::vector<Finding>& findings) {
 std::vector<Finding> ReceiptFindings(const Receipt& receipt) {
     if (!receipt.wellFormed)
         return {Whole("xml", "not well-formed XML: " + receipt.xmlError,
-                      "XML с ошибкой: " + receipt.xmlError)};
+                      "пакет не является корректным XML: " + receipt.xmlError)};
     std::vector<Finding> findings;
     size_t number = 0;
     for (const ReceiptLine& line : receipt.lines)
@@ -199,7 +211,7 @@ Finding NoShiftFinding() {
 
 Finding ShiftOrderFinding(bool opening) {
     return opening ? Whole("shift-order", "shift opened while one was open",
-                           "смена открыта при открытой смене")
+                           "смена открыта, когда смена уже открыта")
                    : Whole("shift-order", "shift closed while none was open",
                            "смена закрыта, когда открытой смены нет");
 }

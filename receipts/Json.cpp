@@ -1,5 +1,6 @@
 #include "Json.h"
 
+#include <array>
 #include <cstdint>
 
 #include "../platform/unicode.h"
@@ -10,6 +11,14 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 struct JsonFault {};
+
+// What ends a string's run of plain characters: its end, an escape, a control character.
+constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (int c = 0; c < 0x20; ++c) special[c] = true;
+    special['"'] = special['\\'] = true;
+    return special;
+}();
 
 class Reader {
 public:
@@ -135,9 +144,7 @@ private:
         for (;;) {
             // The run of characters that stand for themselves, at once.
             size_t run = pos_;
-            while (run < text_.size() && text_[run] != '"' && text_[run] != '\\' &&
-                   static_cast<unsigned char>(text_[run]) >= 0x20)
-                ++run;
+            while (run < text_.size() && !kSpecial[static_cast<unsigned char>(text_[run])]) ++run;
             out.append(text_.substr(pos_, run - pos_));
             pos_ = run;
             char c = Take();

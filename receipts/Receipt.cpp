@@ -19,10 +19,11 @@ XmlElement RestOf(const XmlElement& element) {
     return rest;
 }
 
+// A whole number as a code ("1", "1.0"); empty for "1.5" or no number.
 std::optional<int64_t> SmallInteger(std::string_view text) {
-    std::optional<int64_t> value = ParseScaled(text, 0);
-    if (!value || *ParseScaled(text, kQuantityScale) != *value * 1000000) return std::nullopt;
-    return value;
+    std::optional<int64_t> millionths = ParseScaled(text, kQuantityScale);
+    if (!millionths || *millionths % 1000000 != 0) return std::nullopt;
+    return *millionths / 1000000;
 }
 
 Position ReadPosition(XmlElement& element) {
@@ -42,10 +43,9 @@ Position ReadPosition(XmlElement& element) {
     if (!method) method = element.Attribute("SignMethodCalculation");
     for (XmlAttribute& attribute : element.attributes) {
         const std::string& value = attribute.value;
-        if (attribute.name == "Name" && !position.named) {
+        if (attribute.name == "Name") {
             position.name = value;
-            position.named = true;
-        } else if (attribute.name == "Quantity" && !position.quantity.present) {
+        } else if (attribute.name == "Quantity") {
             position.quantity = ReadFigure(value, kQuantityScale);
         } else if (&value == price) {
             position.price = ReadFigure(value, kMoneyScale);

@@ -34,7 +34,6 @@ inline constexpr size_t kCash = 0;
 
 struct Position {
     std::string name;
-    bool named = false;  // Name is there
     Figure quantity;     // millionths
     Figure price, amount, vatAmount;  // kopecks: as paid, after any discount
     std::string vatRate;  // as written; empty when absent

@@ -172,26 +172,29 @@ struct LockedArchive {
 
 TEST(Archive, OldestRecordsGiveWayToTheBound) {
     LockedArchive archive;
-    PlatformFileLock lock(archive.path.u16string());
-    ASSERT_TRUE(lock.Held());
+    auto append = [&](const std::string& line, int64_t bound) {
+        PlatformFileLock lock(archive.path.u16string());
+        return lock.Held() && AppendToArchive(lock, line, bound);
+    };
     constexpr int64_t kBound = 1000;
-    auto line = [](int n) { return "{\"doc\":" + std::to_string(n) + ",\"pad\":\"" + std::string(60, 'x') + "\"}\n"; };
+    auto line = [](int n) { return "{\"doc\":" + std::to_string(n) + ",\"pad\":\"" + std::string(60, 'x') + "\"}"; };
+    auto stored = [&] {
+        return ReadBytes(archive.path.string() + ".1").value_or("").size() + archive.Bytes().size();
+    };
     for (int n = 1; n <= 60; ++n) {
-        ASSERT_TRUE(AppendToArchive(lock, line(n), kBound));
-        std::string bytes = archive.Bytes();
-        ASSERT_LE(bytes.size(), static_cast<size_t>(kBound)) << "after " << n;
+        ASSERT_TRUE(append(line(n) + "\n", kBound));
+        ASSERT_LE(stored(), static_cast<size_t>(kBound)) << "after " << n;
         // The newest records, whole and in order, ending with the one just added.
-        std::string tail;
-        int first = n;
-        while (tail.size() < bytes.size()) tail = line(first--) + tail;
-        ASSERT_EQ(bytes, tail) << "after " << n;
+        std::vector<std::string> lines;
+        ReadArchiveLines(archive.path.u16string(), [&](std::string_view l) { lines.emplace_back(l); });
+        for (size_t i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i], line(n - static_cast<int>(lines.size() - 1 - i))) << "after " << n;
+        // Never fewer than the newest half of the bound, whole lines.
+        if (n > 20) ASSERT_GE((lines.size() + 1) * (line(1).size() + 1), static_cast<size_t>(kBound / 2));
     }
-    // Whole lines cut at the bound: never fewer than half of it kept.
-    EXPECT_GE(archive.Bytes().size(), static_cast<size_t>(kBound / 2 - line(1).size()));
-
     std::string before = archive.Bytes();
-    EXPECT_FALSE(AppendToArchive(lock, std::string(kBound, 'x') + "\n", kBound));
-    EXPECT_EQ(archive.Bytes(), before) << "a record that cannot fit is not kept";
+    EXPECT_FALSE(append(std::string(kBound / 2, 'x') + "\n", kBound));
+    EXPECT_EQ(archive.Bytes(), before) << "a record over half the bound is not kept";
 }
 
 TEST(Archive, ALineACrashCutGoesBeforeTheNext) {
@@ -211,6 +214,23 @@ TEST(Archive, ALineACrashCutGoesBeforeTheNext) {
         PlatformFileLock lock(archive.path.u16string());
         EXPECT_TRUE(AppendToArchive(lock, "{}\n"));
         EXPECT_EQ(archive.Bytes(), c.after);
+    }
+}
+
+TEST(Archive, ATrimKilledBeforeItEmptiedTheJournalEndsAtTheNext) {
+    // The older part in place, the journal not yet emptied: the next records
+    // go on, below the bound or past it, and every record is read once.
+    for (int64_t bound : {1000, 60}) {
+        LockedArchive archive;
+        WriteBytes(archive.path, "{\"doc\":1}\n{\"doc\":2}\n");
+        WriteBytes(archive.path.string() + ".1", "{\"doc\":1}\n{\"doc\":2}\n");
+        for (const char* line : {"{\"doc\":3}\n", "{\"doc\":4}\n"}) {
+            PlatformFileLock lock(archive.path.u16string());
+            ASSERT_TRUE(AppendToArchive(lock, line, bound));
+        }
+        std::string read;
+        ReadArchiveLines(archive.path.u16string(), [&](std::string_view line) { read.append(line); });
+        EXPECT_EQ(read, "{\"doc\":1}{\"doc\":2}{\"doc\":3}{\"doc\":4}") << bound;
     }
 }
 

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "ArchiveLines.h"
+#include "ArchiveSnapshot.h"
 #include "ChildProcess.h"
+#include "DocumentArchive.h"
 #include "TempProfile.h"
 #include "TestSession.h"
 #include "unicode.h"
@@ -194,6 +196,153 @@ TEST(KilledWorker, LeavesAWholeFileAndNoNumberGoesBack) {
         EXPECT_TRUE(std::includes(archived.begin(), archived.end(), received.begin(), received.end()));
         EXPECT_TRUE(archived.empty() || archived.back() <= stored);
     }
+}
+
+
+// A full archive about to be trimmed: an older part of documents 1 to kOlder,
+// and a journal of documents on to the last, which the next record's trim
+// moves into the older part. Each record is some 4 KB, so that the numbers stay
+// below the counter's wrap.
+struct FullArchive {
+    static constexpr int kOlder = 400;
+    int last = 0;
+    fs::path journal, older;
+
+    FullArchive(const TempProfile& profile, int32_t number) {
+        fs::create_directories(profile.StateFolder());
+        journal = profile.StateFolder() / ("Vestrel_" + std::to_string(number) + ".journal");
+        older = journal.string() + ".1";
+        auto record = [&](int document, size_t length) {
+            std::string line = "{\"kind\":\"receipt\",\"register\":" + std::to_string(number) +
+                               ",\"time\":\"2026-12-21T10:00:00\",\"shift\":2,\"doc\":" +
+                               std::to_string(document) + ",\"fiscalSign\":\"00010101\",\"input\":{\"pad\":\"";
+            return line + std::string(length - line.size() - 4, 'x') + "\"}}\n";
+        };
+        std::string bytes;
+        while (++last <= kOlder) bytes += record(last, 4000);
+        WriteBytes(older, bytes);
+        bytes.clear();
+        constexpr size_t kHalf = kArchiveBound / 2;
+        for (; bytes.size() + 8000 < kHalf; ++last) bytes += record(last, 4000);
+        bytes += record(last, kHalf - 20 - bytes.size());
+        WriteBytes(journal, bytes);
+        WriteBytes(profile.StateFile(number), "[MAIN]\r\nCurrentSmena=2\r\nCurrentCheck=" +
+                                                  std::to_string(last) + "\r\nStatus=2\r\n");
+    }
+};
+
+// The document numbers of an archive's lines as its readers see them; each
+// line must be a whole record.
+std::vector<int> ReadNumbers(const fs::path& journal) {
+    std::vector<int> numbers;
+    ArchiveReading reading = ReadArchiveLines(journal.u16string(), [&](std::string_view line) {
+        size_t at = line.find("\"doc\":");
+        bool whole = line.starts_with("{\"kind\":\"") && line.ends_with("}}") && at != line.npos;
+        if (!whole) ADD_FAILURE() << "not a whole record: " << line.substr(0, 80);
+        numbers.push_back(whole ? std::atoi(std::string(line.substr(at + 6, 8)).c_str()) : -1);
+    });
+    EXPECT_EQ(reading.status, ArchiveReading::Status::Done) << reading.reason;
+    return numbers;
+}
+
+// What a trim may leave of the full archive: every record, or those of the
+// journal it moved, in order and each once; then those made since.
+void ExpectWholeOrNewestHalf(const std::vector<int>& numbers, int last, const std::vector<int>& since) {
+    ASSERT_FALSE(numbers.empty());
+    int first = numbers.front() == 1 ? 1 : FullArchive::kOlder + 1;
+    std::vector<int> expected(static_cast<size_t>(last - first + 1));
+    std::iota(expected.begin(), expected.end(), first);
+    expected.insert(expected.end(), since.begin(), since.end());
+    EXPECT_EQ(numbers, expected) << "first " << numbers.front() << ", last " << numbers.back();
+}
+
+// The numbers a register's state file has handed out.
+int HandedOut(const TempProfile& profile, int32_t number) {
+    std::string bytes = ReadBytes(profile.StateFile(number)).value_or("");
+    size_t at = bytes.find("CurrentCheck=");
+    return at == std::string::npos ? -1 : std::atoi(bytes.c_str() + at + 13);
+}
+
+#if defined(_WIN32)
+constexpr int kTrimKills = 12;
+#else
+constexpr int kTrimKills = 24;
+#endif
+
+TEST(KilledTrim, LeavesTheNewestHalfAtLeastAndTheNextCallRecordsOn) {
+    // How long a receipt takes to its trim's end, to kill the next ones within it.
+    std::chrono::microseconds trim{};
+    {
+        TempProfile profile;
+        FullArchive archive(profile, 7);
+        auto worker = StartWorker(OwnFolder(), profile, 7, 1);
+        auto start = std::chrono::steady_clock::now();
+        Go(profile);
+        while (fs::file_size(archive.journal) > 1000) std::this_thread::yield();
+        trim = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(worker->Wait(), 0);
+        std::vector<int> numbers = ReadNumbers(archive.journal);
+        ExpectWholeOrNewestHalf(numbers, archive.last, {archive.last + 1});
+        EXPECT_EQ(numbers.front(), FullArchive::kOlder + 1) << "trimmed";
+    }
+    std::mt19937 random(7);
+    for (int run = 0; run < kTrimKills; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TempProfile profile;
+        FullArchive archive(profile, 7);
+        auto worker = StartWorker(OwnFolder(), profile, 7, 1);
+        Go(profile);
+        // Spread over the receipt, and somewhat past the trim's end.
+        std::this_thread::sleep_for(trim * (5 * run + static_cast<int>(random() % 5)) / (4 * kTrimKills));
+        worker->Kill();
+        std::string line;
+        bool received = worker->ReadLine(line);
+        worker->Wait();
+        // Its number may be handed out, and recorded, or not, as it died.
+        int stored = HandedOut(profile, 7);
+        ASSERT_TRUE(stored == archive.last || stored == archive.last + 1);
+        std::vector<int> numbers = ReadNumbers(archive.journal);
+        std::vector<int> since;
+        if (received || (!numbers.empty() && numbers.back() == archive.last + 1)) since.push_back(archive.last + 1);
+        ExpectWholeOrNewestHalf(numbers, archive.last, since);
+
+        auto next = StartWorker(OwnFolder(), profile, 7, 1);
+        Go(profile);
+        ASSERT_TRUE(next->ReadLine(line));
+        EXPECT_EQ(std::stoi(line), stored + 1);
+        EXPECT_EQ(next->Wait(), 0);
+        since.push_back(stored + 1);
+        ExpectWholeOrNewestHalf(ReadNumbers(archive.journal), archive.last, since);
+    }
+}
+
+TEST(TrimmingWriter, ReadersSeeAllOrTheNewestHalf) {
+    int reads = 0;
+    for (int round = 0; round < 6; ++round) {
+        TempProfile profile;
+        FullArchive archive(profile, 8);
+        auto worker = StartWorker(OwnFolder(), profile, 8, 3);
+        Go(profile);
+        std::string line;
+        int made = 0;
+        std::thread counter([&] {
+            while (worker->ReadLine(line)) ++made;
+        });
+        // Readers from before the trim to after it; each sees one moment.
+        for (int i = 0; i < 4 + round; ++i, ++reads) {
+            std::vector<int> numbers = ReadNumbers(archive.journal);
+            ASSERT_FALSE(numbers.empty());
+            std::vector<int> since;
+            for (int made = archive.last + 1; made <= numbers.back(); ++made) since.push_back(made);
+            ExpectWholeOrNewestHalf(numbers, archive.last, since);
+        }
+        counter.join();
+        EXPECT_EQ(worker->Wait(), 0);
+        EXPECT_EQ(made, 3);
+        int last = archive.last;
+        ExpectWholeOrNewestHalf(ReadNumbers(archive.journal), last, {last + 1, last + 2, last + 3});
+    }
+    EXPECT_GT(reads, 0);
 }
 
 }  // namespace

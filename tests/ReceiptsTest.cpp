@@ -226,7 +226,11 @@ TEST(Findings, OneRuleForEachMistake) {
         // Agrees either way: price × quantity, or the platform's price = amount ÷ quantity.
         {Sale(Item("Сыр", "0.333", "99.99", "33.30"), "Cash=\"33.30\""), {}},
         {Sale(Item("Вода", "3", "96.67", "290.00"), "Cash=\"290\""), {}},
+        {Sale(Item("Вода", "3", "110", "290.00", "VATRate=\"none\" DiscountAmount=\"40\""),
+              "Cash=\"290\""), {}},
         {Sale(Item("Кефир", "2", "30", "59"), "Cash=\"59\""), {{"amount", 1}}},
+        {Sale(Item("Кефир", "2", "30", "59", "VATRate=\"none\" DiscountAmount=\"2\""), "Cash=\"59\""),
+         {{"amount", 1}}},
         {Sale(Item("Кефир", "1", "30", "тридцать"), "Cash=\"30\""), {{"amount", 1}}},
         {Sale(Item("Чай", "1", "100", "100"), "Cash=\"99.99\""), {{"payments-short", 0}}},
         {Sale(Item("Чай", "1", "100", "100"), "Cash=\"50\" ElectronicPayment=\"50\""), {}},
@@ -254,6 +258,8 @@ TEST(Findings, OneRuleForEachMistake) {
         {Sale("", "Cash=\"10\""), {{"no-positions", 0}}},
         {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "CashierName=\"Ли\""), {{"operation", 0}}},
         {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "OperationType=\"5\""), {{"operation", 0}}},
+        {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "OperationType=\"1e30\""), {{"operation", 0}}},
+        {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "OperationType=\"1.0\""), {}},
         // Beyond what kopecks in 64 bits hold: said so, and no false finding of the amount.
         {Sale(Item("Золото", "1", "99999999999999999999", "99999999999999999999"), "Cash=\"1\""),
          {{"range", 1}}},
@@ -391,6 +397,17 @@ TEST(Archive, SignsTheShiftsTotalsByOperation) {
     for (const ArchiveRecord& record : recorded.records)
         if (record.SignedTotal()) signedTotals.push_back(*record.SignedTotal());
     EXPECT_EQ(signedTotals, (std::vector<int64_t>{16500, 36400, -4500, -30000, 2000, 150000, -20050}));
+
+    // At the very end of the range the signs hold without wrapping.
+    Recorded extreme;
+    ArchiveReader extremeReader(extreme);
+    ReadArchiveText(ReceiptLineOf(3, 8, 2, "-92233720368547758.08", "Cash=\\\"0\\\"") +
+                        Cash(3, "\"-92233720368547758.08\""),
+                    extremeReader);
+    ASSERT_EQ(extreme.records.size(), 2u);
+    EXPECT_EQ(extreme.records[0].SignedTotal(), INT64_MAX);
+    EXPECT_EQ(extreme.shifts[0].summary.net, INT64_MAX);
+    EXPECT_EQ(extreme.shifts[0].summary.cashOut.total, INT64_MAX);
 }
 
 }  // namespace

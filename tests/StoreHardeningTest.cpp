@@ -1,6 +1,6 @@
 // Where the state may not go and what may not redirect it: no profile folder
-// known, links planted beside the state file or standing in for it, a FIFO in
-// its place, and UTF-8 state files that are not well-formed.
+// known, links planted beside the state file or standing in for it or for its
+// archive, a FIFO in their place, and UTF-8 state files that are not well-formed.
 #include <filesystem>
 #include <optional>
 
@@ -159,6 +159,36 @@ TEST(Links, APlantedTemporaryLinkLeavesItsTargetAlone) {
     EXPECT_EQ(ReadBytes(victim), "not the register's\n");
     EXPECT_FALSE(fs::is_symlink(profile.StateFile(1)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+}
+
+// The archive is also the register's lock: a link or a FIFO there still takes
+// turns, and the call answers as ever, but nothing is written through it.
+TEST(Links, NoRecordGoesThroughWhatStandsForTheArchive) {
+    TempProfile profile;
+    TestSession s;
+    ASSERT_TRUE(Receipt(s).ok);
+    fs::path archive = profile.StateFolder() / "Vestrel_1.journal";
+    fs::remove(archive);
+    fs::path victim = profile.AppData() / "victim.log";
+    // A line left open at the end, which a record would cut first.
+    WriteBytes(victim, "not the register's");
+    if (!MadeLink(victim, archive)) GTEST_SKIP() << "no links here";
+
+    for (int32_t document : {2, 3}) {
+        CallResult next = Receipt(s);
+        ASSERT_TRUE(next.ok);
+        EXPECT_TRUE(IsInt(next.params[3], document));
+    }
+    EXPECT_EQ(ReadBytes(victim), "not the register's");
+    EXPECT_TRUE(fs::is_symlink(archive));
+#if !defined(_WIN32)
+    fs::remove(archive);
+    ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0);
+    CallResult through = Receipt(s);
+    ASSERT_TRUE(through.ok);
+    EXPECT_TRUE(IsInt(through.params[3], 4));
+    EXPECT_EQ(fs::status(archive).type(), fs::file_type::fifo);
+#endif
 }
 
 TEST(Links, ALinkedStateFileStaysOneFile) {

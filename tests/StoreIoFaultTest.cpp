@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 
+#include "ArchiveSnapshot.h"
+#include "DocumentArchive.h"
 #include "HostEnvironment.h"
 #include "TempProfile.h"
 #include "TestSession.h"
@@ -63,6 +65,50 @@ TEST(IoFaults, EveryStepOfAReceiptFailsCleanly) {
         EXPECT_TRUE(next.ok);
         EXPECT_TRUE(IsInt(next.params[3], 2));
     }
+}
+
+
+// The archive's trim failing at each step of putting its older part in place:
+// the receipt is made and recorded, and no record is lost; the next trim goes.
+TEST(IoFaults, ATrimThatCannotWriteLosesNothing) {
+    ASSERT_TRUE(FaultyLibrary().Loaded()) << FaultyLibrary().Error();
+    TempProfile profile;
+    TestSession s(FaultyLibrary(), u"TMyClass");
+    ASSERT_TRUE(s.Call(u"SetParameter", {s.Text("NPP"), HostInt(1)}).ok);
+    ASSERT_TRUE(s.CallWithEmpty(u"Open").ok);
+    ASSERT_TRUE(Receipt(s).ok);
+    // A journal at half the bound: each record from here on would trim it.
+    fs::path journal = profile.StateFolder() / "Vestrel_1.journal";
+    std::string first = ReadBytes(journal).value_or("");
+    ASSERT_FALSE(first.empty());
+    auto pad = [](size_t size) { return "{\"kind\":\"pad\",\"" + std::string(size - 16, 'x') + "\"}\n"; };
+    std::string bytes = first;
+    while (bytes.size() + 2000 < kArchiveBound / 2) bytes += pad(1000);
+    bytes += pad(kArchiveBound / 2 - 50 - bytes.size());
+    WriteBytes(journal, bytes);
+    auto lines = [&] {
+        size_t count = 0;
+        ReadArchiveLines(journal.u16string(), [&](std::string_view) { ++count; });
+        return count;
+    };
+    size_t records = lines();
+
+    const char16_t* steps[] = {u"write@.journal.1", u"flush@.journal.1", u"rename@.journal.1",
+#if !defined(_WIN32)
+                               u"folder-flush@.journal.1",
+#endif
+    };
+    for (const char16_t* step : steps) {
+        std::u16string name(step);
+        SetVariable(u"VESTREL_IO_FAULT", &name);
+        ASSERT_TRUE(Receipt(s).ok);
+        SetVariable(u"VESTREL_IO_FAULT", nullptr);
+        EXPECT_EQ(lines(), ++records) << "every record kept";
+        EXPECT_FALSE(fs::exists(journal.string() + ".1"));
+    }
+    ASSERT_TRUE(Receipt(s).ok);
+    EXPECT_EQ(ReadBytes(journal.string() + ".1").value_or("").substr(0, first.size()), first);
+    EXPECT_EQ(lines(), ++records) << "the trim moved the journal whole";
 }
 
 }  // namespace

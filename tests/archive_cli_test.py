@@ -252,6 +252,23 @@ class ArchiveCommands(unittest.TestCase):
         self.assertEqual(len(summaries), 2)
         self.assertIn(row("sale                         7", "1088.00"), summaries[0].splitlines())
 
+    @unittest.skipIf(WINDOWS, "wine shows a Linux link as the file it leads to")
+    def test_a_link_or_a_fifo_is_no_archive(self):
+        folder = os.path.join(PROFILE, "1C", "1cv8", "Vestrel")
+        victim = os.path.join(PROFILE, "victim.log")
+        with open(victim, "w") as file:
+            file.write("{}\n")
+        os.symlink(victim, os.path.join(folder, "Vestrel_8.journal"))
+        os.mkfifo(os.path.join(folder, "Vestrel_9.journal"))
+        for number, reason in (("8", "it is a link"), ("9", "it is not a regular file")):
+            for args, status in ((["journal"], 1), (["check"], 2), (["tape"], 1),
+                                 (["journal", "--clear"], 1)):
+                code, out, err = run("--npp", number, *args)
+                self.assertEqual((code, out), (status, ""), args)
+                self.assertIn(f"Vestrel_{number}.journal: {reason}", err)
+        with open(victim) as file:
+            self.assertEqual(file.read(), "{}\n")
+
     def test_failures(self):
         status, out, err = run("--npp", "7", "journal")
         self.assertEqual((status, out), (1, ""))

@@ -19,7 +19,6 @@ std::string Number(const std::optional<int64_t>& number) {
 std::string OperationOf(const ArchiveRecord& record) {
     if (record.IsReceipt() && record.receipt->wellFormed) return OperationName(record.receipt->operation);
     if (record.kind == "cash" && record.amount.value) return *record.amount.value < 0 ? "cash out" : "cash in";
-    if (record.kind == "refused") return record.method;
     return "";
 }
 

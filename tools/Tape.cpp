@@ -155,7 +155,7 @@ void RecordBody(const ArchiveRecord& record, std::vector<std::string>& lines) {
         const std::optional<int64_t>& amount = record.amount.value;
         bool out = amount && *amount < 0;
         Centered(out ? "CASH OUT" : "CASH IN", lines);
-        Columns("AMOUNT", amount ? FormatMoney(out ? 0 - *amount : *amount) : Money(record.amount),
+        Columns("AMOUNT", amount ? FormatMoney(out ? SaturatingNegate(*amount) : *amount) : Money(record.amount),
                 lines);
         return;
     }
