@@ -258,17 +258,24 @@ int Direction(Operation operation) {
 }
 
 std::optional<VatRate> ReadVatRate(std::string_view rate) {
-    std::string lower;
-    for (char c : rate) {
-        if (c == ' ') continue;
-        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    }
-    if (lower == "none") return VatRate{0, false};
-    for (int64_t percent : {0, 5, 7, 10, 18, 20, 22}) {
-        std::string plain = std::to_string(percent);
-        if (lower == plain) return VatRate{percent, false};
-        if (percent && lower == plain + "/" + std::to_string(100 + percent))
-            return VatRate{percent, true};
+    static constexpr struct {
+        std::string_view written;
+        VatRate rate;
+    } kRates[] = {{"none", {0, false}},   {"0", {0, false}},      {"5", {5, false}},
+                  {"7", {7, false}},      {"10", {10, false}},    {"18", {18, false}},
+                  {"20", {20, false}},    {"22", {22, false}},    {"5/105", {5, true}},
+                  {"7/107", {7, true}},   {"10/110", {10, true}}, {"18/118", {18, true}},
+                  {"20/120", {20, true}}, {"22/122", {22, true}}};
+    while (!rate.empty() && rate.front() == ' ') rate.remove_prefix(1);
+    while (!rate.empty() && rate.back() == ' ') rate.remove_suffix(1);
+    for (const auto& known : kRates) {
+        if (known.written.size() != rate.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < rate.size() && same; ++i) {
+            char c = rate[i];
+            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) == known.written[i];
+        }
+        if (same) return known.rate;
     }
     return std::nullopt;
 }

@@ -4,9 +4,77 @@
 #include <utf8proc.h>
 
 #include "DisplayWidth.h"
+#include "Tape.h"
 #include "TapeWords.h"
 
 namespace {
+
+// Columns as utf8proc counts them, code point by code point, apart from the
+// tape's own counting.
+size_t Columns(const std::string& line, bool& startsWithMark) {
+    size_t width = 0;
+    startsWithMark = false;
+    for (utf8proc_ssize_t at = 0; at < static_cast<utf8proc_ssize_t>(line.size());) {
+        utf8proc_int32_t code = 0;
+        utf8proc_ssize_t length = utf8proc_iterate(
+            reinterpret_cast<const utf8proc_uint8_t*>(line.data()) + at,
+            static_cast<utf8proc_ssize_t>(line.size()) - at, &code);
+        if (length <= 0) return SIZE_MAX;
+        utf8proc_category_t category = utf8proc_category(code);
+        bool mark = category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_ME ||
+                    category == UTF8PROC_CATEGORY_MC;
+        if (mark && line.find_first_not_of(' ') == static_cast<size_t>(at)) startsWithMark = true;
+        width += static_cast<size_t>(utf8proc_charwidth(code));
+        at += length;
+    }
+    return width;
+}
+
+std::string Text(const std::string& archive, TapeLanguage language) {
+    std::string text;
+    TapeText tape(language, [&text](std::string_view piece) { text += piece; });
+    ArchiveReader reader(tape);
+    ReadArchiveText(archive, reader);
+    return text;
+}
+
+// A receipt whose names are wide, carry combining marks, or both, at the places
+// where a line of 48 columns ends.
+TEST(Tape, EveryLineFitsFortyEightColumnsAndKeepsMarksWithTheirLetters) {
+    const std::string accent = "\xCC\x81";  // combining acute accent
+    std::string names[] = {
+        std::string(47, 'x') + "e" + accent + "e" + accent,
+        "",
+        "Чай «緑茶» " + std::string(60, '-'),
+        "",
+    };
+    for (int i = 0; i < 30; ++i) names[1] += "中";
+    for (int i = 0; i < 40; ++i) names[3] += "й" + accent;  // already with a mark of its own
+    std::string positions;
+    for (const std::string& name : names)
+        positions += "<FiscalString Name=\\\"" + name +
+                     "\\\" Quantity=\\\"1\\\" PriceWithDiscount=\\\"1\\\" AmountWithDiscount=\\\"1\\\"/>";
+    std::string archive =
+        "{\"kind\":\"shift-open\",\"time\":\"2026-12-22T08:00:00\",\"shift\":1,\"doc\":1,\"input\":{}}\n"
+        "{\"kind\":\"receipt\",\"time\":\"2026-12-22T08:10:00\",\"shift\":1,\"doc\":2,"
+        "\"fiscalSign\":\"1\",\"input\":{\"CheckPackage\":\"<CheckPackage><Parameters "
+        "CashierName=\\\"Ким 金 Ён\\\" OperationType=\\\"1\\\"/><Positions>" + positions +
+        "</Positions><Payments Cash=\\\"4\\\"/></CheckPackage>\"}}\n";
+    for (TapeLanguage language : {TapeLanguage::Russian, TapeLanguage::English}) {
+        std::string text = Text(archive, language);
+        ASSERT_NE(text.find("中"), std::string::npos) << text;
+        size_t lines = 0;
+        for (size_t start = 0; start < text.size(); ++lines) {
+            size_t end = text.find('\n', start);
+            std::string line = text.substr(start, end - start);
+            bool startsWithMark = false;
+            EXPECT_LE(Columns(line, startsWithMark), kTapeWidth) << line;
+            EXPECT_FALSE(startsWithMark) << line;
+            start = end + 1;
+        }
+        EXPECT_GT(lines, 20u);
+    }
+}
 
 TEST(DisplayWidth, CountsColumnsNotCodePoints) {
     const struct {

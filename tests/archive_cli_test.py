@@ -1,26 +1,20 @@
 """vestrel-host's archive commands run as a user runs them, on a fixture
-archive: journal, tape (text, and the HTML page as a browser renders it) and
-check.
+archive: journal and check (the tape has tape_cli_test.py).
 
-Usage: archive_cli_test.py HOST FIXTURE SCREENSHOT [RUNNER...]
-SCREENSHOT is where the rendered page's picture goes, or "-" to check the page
-as written instead of in the browser (the Windows builds: the browser is a
-Linux program). RUNNER is what the host is started through: for a Windows
-build, wine and a launcher that hands the program the test's APPDATA.
+Usage: archive_cli_test.py HOST FIXTURE [RUNNER...]
+RUNNER is what the host is started through: for a Windows build, wine and a
+launcher that hands the program the test's APPDATA.
 """
-import html.parser
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 from xml.etree import ElementTree
 
-HOST, FIXTURE, SCREENSHOT, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+HOST, FIXTURE, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3:]
 WINDOWS = HOST.endswith(".exe")
-WIDTH = 48
 
 with open(FIXTURE, encoding="utf-8") as fixture_file:
     FIXTURE_LINES = fixture_file.read().split("\n")
@@ -50,19 +44,6 @@ JOURNAL = [  # kind, number, operation, total signed as the summaries sign it
 ]
 RULES = {19: ["amount"], 20: ["payments-short"], 21: ["non-cash-over"], 22: ["vat"],
          23: ["name", "quantity"], 24: ["xml"], 26: ["no-shift"]}
-# Per receipt: its positions and its total line as printed.
-RECEIPTS = {
-    15: (["Хлеб ржаной", "Молоко 3,2%"], "165.00"), 16: (["Сыр «Российский»"], "364.00"),
-    17: (["Хлеб ржаной"], "45.00"), 18: ([], "10.00"), 19: (["Кефир"], "59.00"),
-    20: (["Чай зелёный"], "100.00"), 21: (["Кофе"], "300.00"), 22: (["Сахар"], "90.00"),
-    23: (["(no name)", "Соль"], "10.00"), 26: (["Хлеб ржаной"], "45.00"),
-}
-
-
-def row(left, right):
-    return left + " " * (WIDTH - len(left) - len(right)) + right
-
-
 def program_path(path):
     # Wine maps drive Z: to the Unix root.
     return "Z:" + path.replace("/", "\\") if WINDOWS else path
@@ -84,38 +65,6 @@ def run(*args):
         out.seek(0)
         err.seek(0)
         return status, out.read().decode("utf-8"), err.read().decode("utf-8")
-
-
-class Page(html.parser.HTMLParser):
-    """Each document's slip text and findings, and whatever would reach outside."""
-
-    def __init__(self):
-        super().__init__()
-        self.documents, self.summaries, self.outside = [], [], []
-        self._in = None
-
-    def handle_starttag(self, tag, attrs):
-        attrs = dict(attrs)
-        if tag in ("script", "link", "img", "iframe") or "src" in attrs or "href" in attrs:
-            self.outside.append(tag)
-        classes = (attrs.get("class") or "").split()
-        if tag == "div" and "document" in classes:
-            self.documents.append({"slip": "", "findings": [], "summary": "summary" in classes})
-        elif tag == "pre":
-            self._in = "slip"
-        elif tag == "li":
-            self.documents[-1]["findings"].append("")
-            self._in = "finding"
-
-    def handle_endtag(self, tag):
-        if tag in ("pre", "li"):
-            self._in = None
-
-    def handle_data(self, data):
-        if self._in == "slip":
-            self.documents[-1]["slip"] += data
-        elif self._in == "finding":
-            self.documents[-1]["findings"][-1] += data
 
 
 class ArchiveCommands(unittest.TestCase):
@@ -198,60 +147,6 @@ class ArchiveCommands(unittest.TestCase):
         self.assertEqual((status, out), (2, ""))
         self.assertIn("none does not exist", err)
 
-    def test_tape_prints_receipts_and_summaries(self):
-        status, out, err = run("tape")
-        self.assertEqual((status, err), (0, ""))
-        lines = out.splitlines()
-        self.assertEqual([line for line in lines if len(line) > WIDTH], [])
-        for expected in [
-            row("  2 x 60.00", "=120.00"), row("TOTAL", "=165.00"), row("Cash", "200.00"),
-            row("CHANGE", "35.00"), row("VAT 10%", "4.09"), row("VAT 20%", "20.00"),
-            row("Fiscal sign", "00010101"), row("Cashier", "Иванова А. П."),
-            row("Shift 3  Document 15", "2026-12-21 09:05:10"),
-            "                  SALE RETURN", "               CORRECTION RECEIPT",
-            row("  0.455 x 800.00", "=364.00"), "Спасибо за покупку!", "[EAN13 4601234567890]",
-            'CustomerDetail Info=ООО "Ромашка" INN=7701234567', "  Department=2",
-            "Sent electronically", "                    CASH OUT", row("AMOUNT", "200.50"),
-            "Проверка связи", "                SHIFT 3 SUMMARY",
-            row("sale                         7", "1088.00"),
-            row("sale return                  1", "45.00"),
-            row("correction, sale             1", "10.00"),
-            row("net takings", "1053.00"), row("in: Cash", "384.00"),
-            row("in: ElectronicPayment", "364.00"), row("in: CashLessType1", "350.00"),
-            row("out: Cash", "45.00"), row("cash in                      1", "1500.00"),
-            row("cash out                     1", "200.50"),
-            row("cash in the drawer", "1638.50"), row("findings", "7"),
-            "             NO SHIFT OPEN SUMMARY", "!! receipt while no shift was open",
-        ]:
-            self.assertIn(expected, lines)
-
-    def test_page_shows_receipts_totals_and_findings(self):
-        page_file = os.path.join(PROFILE, "tape.html")
-        self.assertEqual(run("tape", "--html", program_path(page_file)), (0, "", ""))
-        if SCREENSHOT == "-":
-            with open(page_file, encoding="utf-8") as written:
-                rendered = written.read()
-        else:
-            rendered = render(page_file)
-        page = Page()
-        page.feed(rendered)
-        self.assertEqual(page.outside, [])
-        slips = {}
-        for document in page.documents:
-            for line in document["slip"].splitlines():
-                if line.startswith("Shift 3  Document "):
-                    slips[int(line.split()[3])] = document
-        for number, (positions, total) in RECEIPTS.items():
-            slip = slips[number]["slip"].splitlines()
-            for position in positions:
-                self.assertIn(position, slip, number)
-            self.assertIn(row("TOTAL", "=" + total), slip, number)
-        for number in range(14, 27):
-            self.assertEqual(slips[number]["findings"], FINDINGS.get(number, []), number)
-        summaries = [d["slip"] for d in page.documents if d["summary"]]
-        self.assertEqual(len(summaries), 2)
-        self.assertIn(row("sale                         7", "1088.00"), summaries[0].splitlines())
-
     @unittest.skipIf(WINDOWS, "wine shows a Linux link as the file it leads to")
     def test_a_link_or_a_fifo_is_no_archive(self):
         folder = os.path.join(PROFILE, "1C", "1cv8", "Vestrel")
@@ -281,23 +176,6 @@ class ArchiveCommands(unittest.TestCase):
                      ["tape", "--junit", "x.xml"], ["call", "Open", "--archive", "x"],
                      ["check", "--archive"]):
             self.assertEqual(run(*args)[0], 2, args)
-
-
-def render(page_file):
-    """The page as headless Chromium renders it, and its picture saved."""
-    browser = shutil.which("chromium")
-    if not browser:
-        raise AssertionError("chromium is not installed (scripts/setup.sh installs it)")
-    common = [browser, "--headless=new", "--no-sandbox", "--disable-gpu",
-              "--user-data-dir=" + os.path.join(PROFILE, "chromium")]
-    url = "file://" + page_file
-    dom = subprocess.run(common + ["--dump-dom", url], capture_output=True, timeout=120,
-                         check=True).stdout.decode("utf-8")
-    subprocess.run(common + ["--window-size=1400,1800", "--screenshot=" + SCREENSHOT, url],
-                   capture_output=True, timeout=120, check=True)
-    if not os.path.getsize(SCREENSHOT):
-        raise AssertionError("no screenshot")
-    return dom
 
 
 if __name__ == "__main__":

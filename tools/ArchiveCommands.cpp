@@ -1,5 +1,9 @@
 #include "ArchiveCommands.h"
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "../driver/ArchiveSnapshot.h"
 #include "../driver/DocumentArchive.h"
 #include "../platform/platform.h"
@@ -14,25 +18,93 @@
 
 namespace {
 
-// The archive --archive names, or the register's; its lines go to the reader.
-// check tells an archive it cannot read with status 2, apart from its findings.
-void ReadArchiveOf(const HostOptions& options, ArchiveReader& reader) {
+std::u16string ArchivePathOf(const HostOptions& options) {
+    return options.archiveFile.empty() ? ArchivePath(options.npp) : Utf8ToUtf16(options.archiveFile);
+}
+
+// The lines of the archive --archive names, or the register's, to the
+// reader: all, or those recorded since `since`. Missing when there is no
+// archive; throws when there is one that cannot be read. check tells that
+// with status 2, apart from its findings.
+ArchiveReading ReadLinesOf(const HostOptions& options, ArchiveReader& reader,
+                           const ArchiveMark* since = nullptr) {
     int status = options.command == "check" ? 2 : 1;
-    std::u16string path = options.archiveFile.empty() ? ArchivePath(options.npp)
-                                                      : Utf8ToUtf16(options.archiveFile);
+    std::u16string path = ArchivePathOf(options);
     ArchiveReading reading =
-        ReadArchiveLines(path, [&](std::string_view line) { reader.Read(line); });
-    switch (reading.status) {
-        case ArchiveReading::Status::Done: reader.Finish(); return;
-        case ArchiveReading::Status::Missing:
-            if (options.archiveFile.empty())
-                throw StatusError("register " + std::to_string(options.npp) +
-                                      " has no archive: " + Utf16ToUtf8(path) + " does not exist",
-                                  status);
-            throw StatusError(options.archiveFile + " does not exist", status);
-        case ArchiveReading::Status::Failed: break;
+        ReadArchiveLines(path, [&](std::string_view line) { reader.Read(line); }, since);
+    if (reading.status == ArchiveReading::Status::Failed)
+        throw StatusError("cannot read " + Utf16ToUtf8(path) + ": it " + reading.reason, status);
+    return reading;
+}
+
+// The whole archive to the reader; throws when there is none.
+void ReadArchiveOf(const HostOptions& options, ArchiveReader& reader) {
+    if (ReadLinesOf(options, reader).status == ArchiveReading::Status::Done) return reader.Finish();
+    int status = options.command == "check" ? 2 : 1;
+    if (options.archiveFile.empty())
+        throw StatusError("register " + std::to_string(options.npp) + " has no archive: " +
+                              Utf16ToUtf8(ArchivePathOf(options)) + " does not exist",
+                          status);
+    throw StatusError(options.archiveFile + " does not exist", status);
+}
+
+TapeLanguage LanguageOf(const HostOptions& options) {
+    return options.englishTape ? TapeLanguage::English : TapeLanguage::Russian;
+}
+
+void ToStandardOutput(std::string_view text) { WriteText(stdout, text); }
+
+// Each document as it is recorded, until interrupted: the archive read anew
+// a few times a second, from where the last reading ended.
+[[noreturn]] void Follow(const HostOptions& options) {
+    TapeText tape(LanguageOf(options), [](std::string_view text) {
+        WriteText(stdout, text);
+        std::fflush(stdout);
+    });
+    ArchiveReader reader(tape);
+    std::optional<ArchiveMark> mark;
+    bool toldMissing = false;
+    for (;;) {
+        ArchiveReading reading = ReadLinesOf(options, reader, mark ? &*mark : nullptr);
+        if (reading.status == ArchiveReading::Status::Done) {
+            mark = std::move(reading.end);
+        } else if (!toldMissing) {
+            toldMissing = true;
+            WriteText(stderr, "vestrel-host: waiting for " + Utf16ToUtf8(ArchivePathOf(options)) +
+                                  " to be made\n");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    throw StatusError("cannot read " + Utf16ToUtf8(path) + ": it " + reading.reason, status);
+}
+
+// The page, to the standard output for "-", else into the file as it is laid.
+void WritePage(const HostOptions& options) {
+    std::string title = options.archiveFile.empty()
+                            ? (options.englishTape ? "Vestrel register " : "Vestrel, касса ") +
+                                  std::to_string(options.npp)
+                            : "Vestrel: " + options.archiveFile.substr(
+                                                  options.archiveFile.find_last_of("/\\") + 1);
+    if (options.htmlFile == "-") {
+        TapeHtml page(LanguageOf(options), title, ToStandardOutput);
+        ArchiveReader reader(page);
+        ReadArchiveOf(options, reader);
+        return page.End();
+    }
+    std::FILE* file = PlatformOpenOutputFile(Utf8ToUtf16(options.htmlFile));
+    if (!file) throw HostError("cannot write " + options.htmlFile);
+    bool written = true;
+    try {
+        TapeHtml page(LanguageOf(options), title, [&](std::string_view text) {
+            written = written && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        });
+        ArchiveReader reader(page);
+        ReadArchiveOf(options, reader);
+        page.End();
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    if (std::fclose(file) != 0 || !written) throw HostError("cannot write " + options.htmlFile);
 }
 
 // tape --json: every record as the model reads it, in the tape's order; a
@@ -123,16 +195,14 @@ int RunArchiveCommand(const HostOptions& options, std::string& out) {
         Show(options, tape, tape.text, out);
         tape.End();
         out += tape.text;
+    } else if (options.follow) {
+        Follow(options);
     } else if (options.htmlFile.empty()) {
-        TapeText tape;
-        Show(options, tape, tape.text, out);
-    } else {
-        TapeHtml page(options.archiveFile.empty() ? "Vestrel register " + std::to_string(options.npp)
-                                                  : "Vestrel archive " + options.archiveFile);
-        ArchiveReader reader(page);
+        TapeText tape(LanguageOf(options), ToStandardOutput);
+        ArchiveReader reader(tape);
         ReadArchiveOf(options, reader);
-        page.End();
-        WriteFile(options.htmlFile, page.html);
+    } else {
+        WritePage(options);
     }
     return 0;
 }

@@ -19,7 +19,9 @@ struct HostOptions {
     bool json = false;
     bool help = false;
     bool version = false;          // the tool's and the library's version
-    std::string htmlFile;          // of tape: the page to write
+    std::string htmlFile;          // of tape: the page to write; "-" the standard output
+    bool englishTape = false;      // tape --lang en
+    bool follow = false;           // tape: on as documents are recorded
     std::string archiveFile;       // journal, tape, check: the archive to read instead of the register's
     std::string junitFile;         // of check: the JUnit XML report to write
     std::optional<int32_t> times;  // fault: how many calls fail

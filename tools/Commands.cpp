@@ -17,6 +17,8 @@ void CheckFault(const HostOptions& options) {
 }
 
 void CheckTape(const HostOptions& options) {
+    if (options.follow && (options.json || !options.htmlFile.empty()))
+        throw UsageError("--follow prints the tape: give it no --html and no --json");
     if (options.json && !options.htmlFile.empty())
         throw UsageError("tape writes a page or JSON: --html or --json, not both");
 }
@@ -71,12 +73,15 @@ const CommandSpec kCommands[] = {
      "--clear empties the archive under the register's lock; its counters stay.\n",
      "journal\n--json journal\njournal --clear\njournal --archive Vestrel_1.journal",
      0, 0, true, RunArchive, nullptr},
-    {"tape", "tape [--html FILE] [--archive FILE]", "the archive as the register prints it",
-     "The register's archive as the register prints it, document after document;\n"
-     "--html FILE writes it to FILE as an HTML page instead. With --json: the\n"
-     "documents as the receipt model reads them (doc, kind, shift, time, operation,\n"
-     "total, paid, change, findings), one array in the tape's order.\n",
-     "tape\n--npp 2 tape\ntape --html tape.html\n--json tape",
+    {"tape", "tape [--lang ru|en] [--html FILE | --follow] [--archive FILE]",
+     "the archive as the register prints it",
+     "The register's archive as a Russian register prints it, document after\n"
+     "document, 48 columns wide; --lang en in English. --html FILE writes it to FILE\n"
+     "(- for the standard output) as a page of paper slips, each receipt with its\n"
+     "QR code. --follow prints each document as it is recorded, until interrupted.\n"
+     "With --json: the documents as the receipt model reads them (doc, kind, shift,\n"
+     "time, operation, total, paid, change, findings), one array in the tape's order.\n",
+     "tape\n--npp 2 tape --lang en\ntape --html tape.html\ntape --follow\n--json tape",
      0, 0, true, RunArchive, CheckTape},
     {"check", "check [--junit FILE] [--archive FILE]",
      "every finding of the archive; exit status 1 when there is one",
@@ -139,6 +144,13 @@ const OptionSpec kOptions[] = {
          if (v.empty()) throw UsageError("--html needs a file");
          o.htmlFile = v;
      }},
+    {"--lang", 0, "LANG", "tape", "tape: ru (the default) or en",
+     [](HostOptions& o, const std::string& v) {
+         if (v != "ru" && v != "en") throw UsageError("--lang takes ru or en, not \"" + v + "\"");
+         o.englishTape = v == "en";
+     }},
+    {"--follow", 'f', "", "tape", "tape: print each document as it is recorded",
+     [](HostOptions& o, const std::string&) { o.follow = true; }},
     {"--archive", 0, "FILE", "journal tape check",
      "journal, tape, check: read FILE instead of the register's archive",
      [](HostOptions& o, const std::string& v) {

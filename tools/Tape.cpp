@@ -1,57 +1,17 @@
 #include "Tape.h"
 
+#include <algorithm>
+
 #include "Decimal.h"
 #include "DisplayWidth.h"
 
 namespace {
 
-std::string Spaces(size_t count) { return std::string(count, ' '); }
+using W = TapeWord;
 
-// Where a line of `text` at most `columns` wide ends: after its last space
-// that fits, else after the last whole character that fits (at least one).
-size_t LineEnd(std::string_view text, size_t columns) {
-    size_t at = 0, width = 0, afterSpace = 0;
-    while (at < text.size()) {
-        ShownCharacter shown = NextShownCharacter(text, at);
-        if (width + shown.width > columns && at > 0) break;
-        if (text[at] == ' ' && shown.end == at + 1 && at > 0) afterSpace = shown.end;
-        width += shown.width;
-        at = shown.end;
-    }
-    return at < text.size() && afterSpace ? afterSpace : at;
-}
-
-// Lines of at most the tape's width, broken at spaces where there are any.
-void Wrap(std::string_view text, std::vector<std::string>& lines, size_t indent = 0) {
-    size_t width = kTapeWidth - indent;
-    do {
-        std::string_view piece = text.substr(0, LineEnd(text, width));
-        std::string_view shown = piece;
-        while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
-        lines.push_back(Spaces(indent) + std::string(shown));
-        text.remove_prefix(piece.size());
-    } while (!text.empty());
-}
-
-void Centered(const std::string& text, std::vector<std::string>& lines) {
-    size_t length = DisplayWidth(text);
-    if (length >= kTapeWidth) return Wrap(text, lines);
-    lines.push_back(Spaces((kTapeWidth - length) / 2) + text);
-}
-
-// Left and right on one line, or the right on a line of its own when both do not fit.
-void Columns(const std::string& left, const std::string& right, std::vector<std::string>& lines,
-             size_t indent = 0) {
-    if (right.empty()) return Wrap(left, lines, indent);
-    size_t leftLength = indent + DisplayWidth(left), rightLength = DisplayWidth(right);
-    if (leftLength + 1 + rightLength <= kTapeWidth) {
-        lines.push_back(Spaces(indent) + left + Spaces(kTapeWidth - leftLength - rightLength) +
-                        right);
-        return;
-    }
-    Wrap(left, lines, indent);
-    if (rightLength < kTapeWidth) lines.push_back(Spaces(kTapeWidth - rightLength) + right);
-    else Wrap(right, lines);
+std::string Money(const Figure& figure) {
+    if (figure.value) return FormatMoney(*figure.value);
+    return figure.present ? "\"" + figure.text + "\"" : "?";
 }
 
 std::string Upper(std::string text) {
@@ -60,195 +20,458 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string VatLabel(const std::string& rate) {
-    if (rate.find('/') != std::string::npos || !ParseScaled(rate, 0)) return "VAT " + rate;
-    return "VAT " + rate + "%";
+std::optional<int64_t> Code(const std::string* text) {
+    if (!text) return std::nullopt;
+    return ParseScaled(*text, 0);
 }
 
-// What is left of an element read here: its attributes a line each, then its children.
-void RestLines(const XmlElement& rest, size_t indent, std::vector<std::string>& lines);
+// The receipt's particulars that the tape names in its own words, wherever
+// the document's revision put them; the attributes taken are not shown again
+// among the rest.
+struct Particulars {
+    const std::string *taxVariant = nullptr, *email = nullptr, *phone = nullptr, *buyer = nullptr,
+                      *buyerInn = nullptr, *address = nullptr, *place = nullptr,
+                      *cashierInn = nullptr, *correctionType = nullptr, *basisName = nullptr,
+                      *basisDate = nullptr, *basisNumber = nullptr, *subject = nullptr;
+    std::vector<const XmlAttribute*> taken;
 
-// What the model does not read, as it stands: the element's name and
-// attributes on a line when they fit, else the name over them; its children
-// below it, further in.
-void ElementLines(const XmlElement& element, size_t indent, std::vector<std::string>& lines) {
-    std::string text = element.name;
-    for (const XmlAttribute& attribute : element.attributes)
-        text += " " + attribute.name + "=" + attribute.value;
-    if (indent + DisplayWidth(text) <= kTapeWidth) {
-        lines.push_back(std::string(indent, ' ') + text);
-        for (const XmlElement& child : element.children) ElementLines(child, indent + 2, lines);
-        return;
+    bool Taken(const XmlAttribute& attribute) const {
+        return std::find(taken.begin(), taken.end(), &attribute) != taken.end();
     }
-    Wrap(element.name, lines, indent);
-    RestLines(element, indent + 2, lines);
-}
+};
 
-void RestLines(const XmlElement& rest, size_t indent, std::vector<std::string>& lines) {
-    for (const XmlAttribute& attribute : rest.attributes)
-        Wrap(attribute.name + (attribute.value.empty() ? "" : "=" + attribute.value), lines, indent);
-    for (const XmlElement& child : rest.children) ElementLines(child, indent, lines);
-}
+// An attribute name, under the element that must hold it (any when empty).
+struct Known {
+    std::string_view element, attribute;
+    const std::string* Particulars::*field;
+};
+constexpr Known kKnown[] = {
+    {"", "TaxVariant", &Particulars::taxVariant},
+    {"", "TaxationSystem", &Particulars::taxVariant},
+    {"", "CustomerEmail", &Particulars::email},
+    {"", "CustomerPhone", &Particulars::phone},
+    {"", "CustomerInfo", &Particulars::buyer},
+    {"", "CustomerINN", &Particulars::buyerInn},
+    {"CustomerDetail", "Info", &Particulars::buyer},
+    {"CustomerDetail", "INN", &Particulars::buyerInn},
+    {"", "SaleAddress", &Particulars::address},
+    {"", "SaleLocation", &Particulars::place},
+    {"", "CashierVATIN", &Particulars::cashierInn},
+    {"", "CashierINN", &Particulars::cashierInn},
+    {"", "CorrectionType", &Particulars::correctionType},
+    {"CorrectionData", "Type", &Particulars::correctionType},
+    {"", "CorrectionBaseName", &Particulars::basisName},
+    {"CorrectionData", "Description", &Particulars::basisName},
+    {"", "CorrectionBaseDate", &Particulars::basisDate},
+    {"CorrectionData", "Date", &Particulars::basisDate},
+    {"", "CorrectionBaseNumber", &Particulars::basisNumber},
+    {"CorrectionData", "Number", &Particulars::basisNumber},
+    {"", "CalculationSubject", &Particulars::subject},
+    {"", "SignCalculationObject", &Particulars::subject},
+};
 
-std::string Money(const Figure& figure) {
-    if (figure.value) return FormatMoney(*figure.value);
-    return figure.present ? "\"" + figure.text + "\"" : "?";
-}
-
-void PositionLines(const Position& position, std::vector<std::string>& lines) {
-    Wrap(position.name.empty() ? "(no name)" : position.name, lines);
-    std::string quantity = position.quantity.text.empty() ? "?" : position.quantity.text;
-    Columns(quantity + " x " + Money(position.price), "=" + Money(position.amount), lines, 2);
-    if (!position.vatRate.empty()) {
-        std::optional<int64_t> vat = PositionVat(position);
-        Columns(VatLabel(position.vatRate), vat && *vat ? FormatMoney(*vat) : "", lines, 2);
-    }
-    RestLines(position.rest, 2, lines);
-}
-
-void DocumentLines(const Receipt& receipt, std::vector<std::string>& lines) {
-    for (const ReceiptLine& line : receipt.lines) {
-        switch (line.kind) {
-            case ReceiptLine::Kind::Position: PositionLines(line.position, lines); break;
-            case ReceiptLine::Kind::Text:
-                Wrap(line.text, lines);
-                RestLines(line.rest, 2, lines);
-                break;
-            case ReceiptLine::Kind::Barcode:
-                Wrap("[" + line.text + "]", lines);
-                RestLines(line.rest, 2, lines);
-                break;
-            case ReceiptLine::Kind::Other: ElementLines(line.rest, 0, lines); break;
+void Take(const XmlElement& element, Particulars& found) {
+    for (const XmlAttribute& attribute : element.attributes) {
+        for (const Known& known : kKnown) {
+            if (known.attribute != attribute.name) continue;
+            if (!known.element.empty() && known.element != element.name) continue;
+            if (found.*known.field) continue;
+            found.*known.field = &attribute.value;
+            found.taken.push_back(&attribute);
         }
     }
+    for (const XmlElement& child : element.children) Take(child, found);
 }
 
-void ReceiptLines(const ArchiveRecord& record, std::vector<std::string>& lines) {
-    const Receipt& receipt = *record.receipt;
-    Centered(record.kind == "receipt" ? "CASH RECEIPT" : "CORRECTION RECEIPT", lines);
-    if (!receipt.wellFormed) {
-        Centered("(the document cannot be read)", lines);
-        return;
-    }
-    Centered(receipt.operation == Operation::Unknown
-                 ? "OPERATION " + receipt.operationText
-                 : Upper(OperationName(receipt.operation)),
-             lines);
-    DocumentLines(receipt, lines);
-    Columns("TOTAL", "=" + FormatMoney(receipt.total), lines);
-    for (const Payment& payment : receipt.payments)
-        Columns(std::string(kPaymentKinds[payment.kind]), Money(payment.amount), lines);
-    if (receipt.change) Columns("CHANGE", FormatMoney(receipt.change), lines);
-    for (const VatTotal& vat : receipt.vat) Columns(VatLabel(vat.rate), FormatMoney(vat.amount), lines);
-    for (const XmlElement& rest : receipt.rest) ElementLines(rest, 0, lines);
-    if (record.electronically) Wrap("Sent electronically", lines);
+// What is left of an element once the tape took its particulars: its name and
+// attributes on a line (the name left out for `bare` elements read in part),
+// its children below it, further in. Nothing for an element left empty.
+void RestLines(const XmlElement& element, const Particulars& found, size_t indent, bool bare,
+               TapeLines& lines) {
+    std::string left;
+    for (const XmlAttribute& attribute : element.attributes)
+        if (!found.Taken(attribute))
+            left += (left.empty() ? "" : " ") + attribute.name +
+                    (attribute.value.empty() ? "" : "=" + attribute.value);
+    // An element of its own is named when something of it is left, or when it
+    // is empty: nothing of the document goes unshown.
+    bool empty = element.attributes.empty() && element.children.empty();
+    if (!bare && (!left.empty() || empty)) Wrap(element.name + (left.empty() ? "" : " " + left), lines, indent);
+    else if (!left.empty()) Wrap(left, lines, indent);
+    for (const XmlElement& child : element.children)
+        RestLines(child, found, indent + (bare ? 0 : 2), false, lines);
 }
 
-// What a record holds besides the common part.
-void RecordBody(const ArchiveRecord& record, std::vector<std::string>& lines) {
-    if (record.IsReceipt()) return ReceiptLines(record, lines);
-    if (record.kind == "shift-open") return Centered("SHIFT OPENED", lines);
-    if (record.kind == "shift-close") return Centered("SHIFT CLOSED", lines);
-    if (record.kind == "x-report") return Centered("X REPORT", lines);
-    if (record.kind == "settlements") return Centered("SETTLEMENTS REPORT", lines);
-    if (record.kind == "cash") {
-        const std::optional<int64_t>& amount = record.amount.value;
-        bool out = amount && *amount < 0;
-        Centered(out ? "CASH OUT" : "CASH IN", lines);
-        Columns("AMOUNT", amount ? FormatMoney(out ? SaturatingNegate(*amount) : *amount) : Money(record.amount),
-                lines);
-        return;
-    }
-    if (record.kind == "text") {
-        Centered("TEXT DOCUMENT", lines);
-        if (record.receipt->wellFormed) DocumentLines(*record.receipt, lines);
-        return;
-    }
-    if (record.kind == "fn-operation") {
-        Centered("FISCAL STORAGE OPERATION", lines);
-        const JsonValue* type = record.input.Member("OperationType");
-        if (type) Columns("OperationType", type->text, lines);
-        return;
-    }
-    Centered(Upper(record.kind), lines);
+bool WithoutVat(std::string_view rate) { return rate == "none"; }
+
+// "2026-12-21T09:05:10" as a Russian slip dates it, "21.12.2026 09:05", or
+// "2026-12-21 09:05"; as written when it is no such time.
+std::string SlipTime(const std::string& time, TapeLanguage language) {
+    if (time.size() < 16 || time[4] != '-' || time[7] != '-' || time[10] != 'T') return time;
+    if (language == TapeLanguage::English) return time.substr(0, 10) + " " + time.substr(11, 5);
+    return time.substr(8, 2) + "." + time.substr(5, 2) + "." + time.substr(0, 4) + " " +
+           time.substr(11, 5);
+}
+
+// t=YYYYMMDDTHHMM of the receipt's time; empty when it is no such time.
+std::string QrTime(const std::string& time) {
+    if (time.size() < 16 || time[10] != 'T') return "";
+    std::string digits;
+    for (char c : time.substr(0, 16))
+        if (c >= '0' && c <= '9') digits += c;
+    if (digits.size() != 12) return "";
+    return digits.substr(0, 8) + "T" + digits.substr(8);
+}
+
+std::string Number(const std::optional<int64_t>& number) {
+    return number ? std::to_string(*number) : "?";
 }
 
 }  // namespace
 
-TapeSlip LaySlip(const ArchiveRecord& record) {
+// The heading of a record's slip; none for a kind not known here.
+std::optional<TapeWord> KindWord(const ArchiveRecord& record) {
+    static constexpr std::pair<std::string_view, TapeWord> kKinds[] = {
+        {"receipt", W::Receipt},           {"correction", W::CorrectionReceipt},
+        {"shift-open", W::ShiftOpened},    {"shift-close", W::ShiftClosed},
+        {"x-report", W::XReport},          {"settlements", W::SettlementsReport},
+        {"refused", W::Refused},           {"text", W::TextDocument},
+        {"fn-operation", W::StorageOperation},
+    };
+    if (record.kind == "cash")
+        return record.amount.value && *record.amount.value < 0 ? W::CashOut : W::CashIn;
+    for (const auto& [kind, word] : kKinds)
+        if (kind == record.kind) return word;
+    return std::nullopt;
+}
+
+std::string TapeLayout::Name(const ArchiveRecord& record) const {
+    if (record.document) return std::string(Say(W::Document)) + " " + std::to_string(*record.document);
+    std::optional<TapeWord> word = KindWord(record);
+    return (word ? std::string(Say(*word)) : Upper(record.kind)) + " " + SlipTime(record.time, language_);
+}
+
+void TapeLayout::ShiftBegins() {
+    receipts_ = 0;
+    documents_ = 0;
+}
+
+namespace {
+
+// Lays one slip: the layout's words and register data at hand.
+class SlipWriter {
+public:
+    SlipWriter(const TapeLayout& layout, const RegisterData& data, TapeSlip& slip)
+        : layout_(layout), data_(data), lines_(slip.lines) {}
+
+    std::string_view Say(W word) const { return layout_.Say(word); }
+    TapeLanguage Language() const { return layout_.Language(); }
+
+    void Head(const Particulars* found = nullptr) {
+        if (!data_.organisation.empty()) Centered(data_.organisation, lines_);
+        if (!data_.inn.empty()) Columns(Say(W::Inn), data_.inn, lines_);
+        const std::string* address = found && found->address ? found->address : &data_.address;
+        const std::string* place = found && found->place ? found->place : &data_.place;
+        if (!address->empty()) Columns(Say(W::Address), *address, lines_);
+        if (!place->empty() && *place != *address) Columns(Say(W::Place), *place, lines_);
+    }
+
+    void Title(W word) { Centered(Say(word), lines_); }
+
+    void Cashier(const std::string& cashier, const std::string* inn = nullptr) {
+        if (!cashier.empty()) Columns(Say(W::Cashier), cashier, lines_);
+        if (inn) Columns(Say(W::CashierInn), *inn, lines_);
+    }
+
+    // Time, shift and numbers: what every document of the register ends with.
+    void Foot(const ArchiveRecord& record, std::optional<int64_t> receiptInShift) {
+        Wrap(SlipTime(record.time, Language()), lines_);
+        std::string shift = std::string(Say(W::Shift)) + " " + Number(record.shift);
+        Columns(shift, receiptInShift ? std::string(Say(W::ReceiptInShift)) + " " +
+                                            std::to_string(*receiptInShift)
+                                      : "",
+                lines_);
+        if (record.document)
+            Columns(std::string(Say(W::Document)) + " " + std::to_string(*record.document),
+                    record.fiscalSign.empty() ? ""
+                                              : std::string(Say(W::FiscalSign)) + " " + record.fiscalSign,
+                    lines_);
+    }
+
+    // The register's numbers and the tax service's site, under a receipt.
+    void RegisterFoot() {
+        if (!data_.storageNumber.empty())
+            Wrap(std::string(Say(W::StorageNumber)) + " " + data_.storageNumber, lines_);
+        std::string registration = data_.registrationNumber.empty()
+                                       ? ""
+                                       : std::string(Say(W::RegistrationNumber)) + " " +
+                                             data_.registrationNumber;
+        std::string serial = data_.serialNumber.empty()
+                                 ? ""
+                                 : std::string(Say(W::SerialNumber)) + " " + data_.serialNumber;
+        if (!registration.empty() || !serial.empty()) Columns(registration, serial, lines_);
+        if (!data_.site.empty()) Columns(Say(W::TaxServiceSite), data_.site, lines_);
+    }
+
+    void Position(const ::Position& position) {
+        Wrap(!position.name.empty() ? position.name : std::string(Say(W::NoName)),
+             lines_);
+        std::string quantity = position.quantity.text.empty() ? "?" : position.quantity.text;
+        Columns(quantity + " x " + Money(position.price), "=" + Money(position.amount), lines_, 2);
+        if (!position.vatRate.empty()) {
+            std::optional<int64_t> vat = PositionVat(position);
+            Columns(VatWord(position.vatRate, Language()),
+                    vat && !WithoutVat(position.vatRate) ? FormatMoney(*vat) : "", lines_, 2);
+        }
+        Particulars own;
+        Take(position.rest, own);
+        std::string_view method =
+            position.paymentMethod ? PaymentMethodWord(*position.paymentMethod, Language()) : "";
+        std::string_view subject = SubjectWord(Code(own.subject).value_or(0), Language());
+        // A subject not known here stays among the rest, as written.
+        if (subject.empty()) own.taken.clear();
+        if (!method.empty() || !subject.empty()) Columns(method, subject, lines_, 2);
+        RestLines(position.rest, own, 2, true, lines_);
+    }
+
+    void Lines(const Receipt& receipt, Particulars& found) {
+        for (const ReceiptLine& line : receipt.lines) {
+            switch (line.kind) {
+                case ReceiptLine::Kind::Position: Position(line.position); break;
+                case ReceiptLine::Kind::Text:
+                    Wrap(line.text, lines_);
+                    RestLines(line.rest, found, 2, true, lines_);
+                    break;
+                case ReceiptLine::Kind::Barcode:
+                    Wrap("[" + line.text + "]", lines_);
+                    RestLines(line.rest, found, 2, true, lines_);
+                    break;
+                case ReceiptLine::Kind::Other: RestLines(line.rest, found, 0, false, lines_); break;
+            }
+        }
+    }
+
+    void Payments(const Receipt& receipt) {
+        for (const Payment& payment : receipt.payments) {
+            if (payment.amount.value == int64_t{0}) continue;
+            std::string_view word = PaymentWord(kPaymentKinds[payment.kind], Language());
+            Columns(word.empty() ? kPaymentKinds[payment.kind] : word, Money(payment.amount), lines_);
+        }
+        if (receipt.change) Columns(Say(W::Change), FormatMoney(receipt.change), lines_);
+        for (const VatTotal& vat : receipt.vat) {
+            // Without VAT the register prints what was sold so.
+            int64_t amount = vat.amount;
+            if (WithoutVat(vat.rate)) {
+                amount = 0;
+                for (const ReceiptLine& line : receipt.lines)
+                    if (line.kind == ReceiptLine::Kind::Position && line.position.vatRate == vat.rate)
+                        amount = SaturatingAdd(amount, line.position.amount.value.value_or(0));
+            }
+            Columns(VatTotalWord(vat.rate, Language()), FormatMoney(amount), lines_);
+        }
+    }
+
+    void Buyer(const Particulars& found) {
+        if (found.buyer) Columns(Say(W::Buyer), *found.buyer, lines_);
+        if (found.buyerInn) Columns(Say(W::BuyerInn), *found.buyerInn, lines_);
+        if (found.email) Columns(Say(W::BuyerEmail), *found.email, lines_);
+        if (found.phone) Columns(Say(W::BuyerPhone), *found.phone, lines_);
+    }
+
+    void Correction(const Particulars& found) {
+        std::optional<int64_t> type = Code(found.correctionType);
+        if (type == int64_t{0}) Centered(Say(W::CorrectionSelf), lines_);
+        else if (type == int64_t{1}) Centered(Say(W::CorrectionOrdered), lines_);
+        else if (found.correctionType) Centered(*found.correctionType, lines_);
+        if (!found.basisName && !found.basisNumber && !found.basisDate) return;
+        std::string basis = std::string(Say(W::Basis)) + ":";
+        if (found.basisName) basis += " " + *found.basisName;
+        if (found.basisNumber) basis += " № " + *found.basisNumber;
+        if (found.basisDate) basis += (Language() == TapeLanguage::Russian ? " от " : " of ") + *found.basisDate;
+        Wrap(basis, lines_);
+    }
+
+    TapeLines& lines_;
+
+private:
+    const TapeLayout& layout_;
+    const RegisterData& data_;
+};
+
+}  // namespace
+
+TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
     TapeSlip slip;
-    RecordBody(record, slip.lines);
-    if (!record.cashier.empty()) Columns("Cashier", record.cashier, slip.lines);
-    std::string numbers = "Shift " + (record.shift ? std::to_string(*record.shift) : "?");
-    if (record.document) numbers += "  Document " + std::to_string(*record.document);
-    std::string time = record.time;
-    if (time.size() > 10 && time[10] == 'T') time[10] = ' ';
-    Columns(numbers, time, slip.lines);
-    if (!record.fiscalSign.empty()) Columns("Fiscal sign", record.fiscalSign, slip.lines);
-    for (const Finding& finding : record.findings) slip.findings.push_back(finding.en);
+    SlipWriter out(*this, data_, slip);
+    TapeLines& lines = slip.lines;
+    if (record.document) ++documents_;
+    if (record.IsReceipt()) {
+        ++receipts_;
+        const Receipt& receipt = *record.receipt;
+        Particulars found;
+        for (const XmlElement& rest : receipt.rest) Take(rest, found);
+        for (const ReceiptLine& line : receipt.lines)
+            if (line.kind == ReceiptLine::Kind::Other) Take(line.rest, found);
+        out.Head(&found);
+        out.Title(*KindWord(record));
+        if (!receipt.wellFormed) {
+            Centered(Say(W::Unreadable), lines);
+        } else {
+            std::string_view operation = OperationWord(static_cast<int64_t>(receipt.operation), language_);
+            std::string written = receipt.operationText.empty() ? "?" : receipt.operationText;
+            Centered(operation.empty() ? std::string(Say(W::OperationCode)) + " " + written
+                                       : std::string(operation),
+                     lines);
+            if (record.kind == "correction") out.Correction(found);
+            out.Lines(receipt, found);
+            Columns(Say(W::Total), "=" + FormatMoney(receipt.total), lines);
+            out.Payments(receipt);
+            std::optional<int64_t> tax = Code(found.taxVariant ? found.taxVariant : &data_.taxVariant);
+            std::string taxSystem = tax ? TaxSystemWord(*tax, language_) : "";
+            if (!taxSystem.empty()) Wrap(taxSystem, lines);
+            else if (found.taxVariant) Wrap(std::string(Say(W::TaxSystem)) + ": " + *found.taxVariant, lines);
+            out.Cashier(record.cashier, found.cashierInn);
+            out.Buyer(found);
+            for (const XmlElement& rest : receipt.rest) RestLines(rest, found, 0, false, lines);
+            if (record.electronically) Wrap(Say(W::Electronically), lines);
+            std::string time = QrTime(record.time);
+            if (receipt.operation != Operation::Unknown && record.document && !time.empty())
+                slip.qr = "t=" + time + "&s=" + FormatMoney(receipt.total) + "&fn=" +
+                          data_.storageNumber + "&i=" + std::to_string(*record.document) +
+                          "&fp=" + record.fiscalSign + "&n=" +
+                          std::to_string(static_cast<int>(receipt.operation));
+        }
+        out.Foot(record, receipts_);
+        out.RegisterFoot();
+    } else if (record.kind == "refused") {
+        out.Title(*KindWord(record));
+        if (!record.method.empty()) Centered(record.method, lines);
+        if (!record.code.empty()) Columns(Say(W::ErrorCode), record.code, lines);
+        Wrap(std::string(Say(W::Reason)) + ": " + record.reason, lines);
+        Wrap(SlipTime(record.time, language_), lines);
+    } else if (record.kind == "text") {
+        out.Title(*KindWord(record));
+        if (record.receipt && record.receipt->wellFormed) {
+            Particulars none;
+            out.Lines(*record.receipt, none);
+        }
+        out.Foot(record, std::nullopt);
+    } else {
+        out.Head();
+        if (record.kind == "shift-open") {
+            out.Title(*KindWord(record));
+        } else if (record.kind == "shift-close") {
+            out.Title(*KindWord(record));
+            for (std::string& line : Figures(shift)) lines.push_back(std::move(line));
+        } else if (record.kind == "x-report") {
+            out.Title(*KindWord(record));
+            Centered(Say(W::ShiftSoFar), lines);
+            for (std::string& line : Figures(shift)) lines.push_back(std::move(line));
+        } else if (record.kind == "settlements") {
+            out.Title(*KindWord(record));
+        } else if (record.kind == "cash") {
+            const std::optional<int64_t>& amount = record.amount.value;
+            bool paidOut = amount && *amount < 0;
+            out.Title(*KindWord(record));
+            Columns(Say(W::Amount), amount ? FormatMoney(paidOut ? SaturatingNegate(*amount) : *amount)
+                                           : Money(record.amount),
+                    lines);
+            Columns(Say(W::CashInRegister), FormatMoney(shift.summary.drawer), lines);
+        } else if (record.kind == "fn-operation") {
+            out.Title(*KindWord(record));
+            const JsonValue* type = record.input.Member("OperationType");
+            if (type) Centered(type->text, lines);
+        } else {
+            Centered(Upper(record.kind), lines);
+        }
+        out.Cashier(record.cashier);
+        out.Foot(record, std::nullopt);
+    }
+    for (const Finding& finding : record.findings)
+        slip.findings.push_back(language_ == TapeLanguage::Russian ? finding.ru : finding.en);
     return slip;
 }
 
 namespace {
 
-void TallyLine(const std::string& label, const Tally& tally, std::vector<std::string>& lines) {
+// The label, the count ending at column 30, the amount at the edge.
+void TallyLine(std::string_view label, const Tally& tally, TapeLines& lines) {
     if (tally.count == 0) return;
+    constexpr size_t kCountEnd = 30;
     std::string count = std::to_string(tally.count);
-    std::string amount = FormatMoney(tally.total);
-    size_t countColumn = 30;
-    size_t labelLength = DisplayWidth(label);
-    if (labelLength + 1 + count.size() > countColumn) return Columns(label, count + "  " + amount, lines);
-    std::string left = label + Spaces(countColumn - labelLength - count.size()) + count;
-    Columns(left, amount, lines);
+    size_t width = DisplayWidth(label);
+    if (width + 1 + count.size() > kCountEnd)
+        return Columns(label, count + "  " + FormatMoney(tally.total), lines);
+    Columns(std::string(label) + std::string(kCountEnd - width - count.size(), ' ') + count,
+            FormatMoney(tally.total), lines);
 }
 
-void KindLines(const char* direction, const std::array<int64_t, kPaymentKinds.size()>& byKind,
-               std::vector<std::string>& lines) {
-    for (size_t kind = 0; kind < byKind.size(); ++kind)
-        if (byKind[kind])
-            Columns(direction + std::string(kPaymentKinds[kind]), FormatMoney(byKind[kind]), lines);
+// Payments by the kinds the law prints, each revision's names of one kind
+// together, under their heading.
+void KindLines(std::string_view heading, const std::array<int64_t, kPaymentKinds.size()>& byKind,
+               TapeLanguage language, TapeLines& lines) {
+    std::vector<std::pair<std::string_view, int64_t>> words;
+    for (size_t kind = 0; kind < byKind.size(); ++kind) {
+        if (!byKind[kind]) continue;
+        std::string_view word = PaymentWord(kPaymentKinds[kind], language);
+        auto same = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.first == word; });
+        if (same == words.end()) words.emplace_back(word, byKind[kind]);
+        else same->second = SaturatingAdd(same->second, byKind[kind]);
+    }
+    if (words.empty()) return;
+    Wrap(heading, lines);
+    for (const auto& [word, amount] : words) Columns(word, FormatMoney(amount), lines, 2);
 }
 
 }  // namespace
 
-std::string ShiftTitle(const Shift& shift, bool ended) {
-    if (!shift.open) return "No shift open";
-    std::string title = "Shift " + (shift.number ? std::to_string(*shift.number) : "?");
-    return ended && !shift.closed ? title + ", still open" : title;
-}
-
-std::vector<std::string> LaySummary(const Shift& shift) {
+TapeLines TapeLayout::Figures(const Shift& shift) const {
     const ShiftSummary& summary = shift.summary;
-    std::vector<std::string> lines;
-    Centered(Upper(ShiftTitle(shift, true)) + " SUMMARY", lines);
-    for (int i = 0; i < kOperationCount; ++i)
-        TallyLine(OperationName(static_cast<Operation>(i)), summary.receipts[i], lines);
-    for (int i = 0; i < kOperationCount; ++i)
-        TallyLine("correction, " + OperationName(static_cast<Operation>(i)),
+    TapeLines lines;
+    Columns(Say(W::ReceiptsInShift), std::to_string(receipts_), lines);
+    Columns(Say(W::DocumentsInShift), std::to_string(documents_), lines);
+    for (int i = 1; i < kOperationCount; ++i)
+        TallyLine(OperationWord(i, language_), summary.receipts[i], lines);
+    for (int i = 1; i < kOperationCount; ++i)
+        TallyLine(std::string(Say(W::CorrectionOf)) + " " + std::string(OperationWord(i, language_)),
                   summary.corrections[i], lines);
-    Columns("net takings", FormatMoney(summary.net), lines);
-    KindLines("in: ", summary.paidIn, lines);
-    KindLines("out: ", summary.paidOut, lines);
-    TallyLine("cash in", summary.cashIn, lines);
-    TallyLine("cash out", summary.cashOut, lines);
-    Columns("cash in the drawer", FormatMoney(summary.drawer), lines);
-    Columns("findings", std::to_string(summary.findings), lines);
+    KindLines(Say(W::Received), summary.paidIn, language_, lines);
+    KindLines(Say(W::PaidOut), summary.paidOut, language_, lines);
+    TallyLine(Say(W::CashInCount), summary.cashIn, lines);
+    TallyLine(Say(W::CashOutCount), summary.cashOut, lines);
+    Columns(Say(W::CashInRegister), FormatMoney(summary.drawer), lines);
+    if (summary.findings) Columns(Say(W::Findings), std::to_string(summary.findings), lines);
     return lines;
 }
 
-void TapeText::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
-    TapeSlip slip = LaySlip(record);
+std::string TapeLayout::Title(const Shift& shift, bool ended) const {
+    if (!shift.open) return std::string(Say(W::NoShift));
+    std::string title = std::string(Say(W::Shift)) + " " + Number(shift.number);
+    if (ended && !shift.closed) title += " (" + std::string(Say(W::StillOpen)) + ")";
+    return title;
+}
+
+void TapeText::ShiftBegins(const Shift&) { layout_.ShiftBegins(); }
+
+void TapeText::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
+    TapeSlip slip = layout_.Slip(record, shift);
+    std::string text;
     for (const std::string& line : slip.lines) text += line + "\n";
     for (const std::string& finding : slip.findings) {
-        std::vector<std::string> lines;
+        TapeLines lines;
         Wrap(finding, lines, 3);
         lines.front().replace(0, 2, "!!");
         for (const std::string& line : lines) text += line + "\n";
     }
-    text += std::string(kTapeWidth, '-') + "\n";
+    sink_(text + std::string(kTapeWidth, '-') + "\n");
 }
 
 void TapeText::ShiftEnds(const Shift& shift) {
-    for (const std::string& line : LaySummary(shift)) text += line + "\n";
-    text += std::string(kTapeWidth, '=') + "\n";
+    if (shift.closed) return;
+    TapeLines lines;
+    Centered(layout_.Title(shift, true), lines);
+    for (std::string& line : layout_.Figures(shift)) lines.push_back(std::move(line));
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    sink_(text + std::string(kTapeWidth, '=') + "\n");
 }

@@ -1,30 +1,41 @@
 #include "TapeHtml.h"
 
-#include "Tape.h"
+#include <stdexcept>
+
+#include "QrSvg.h"
 
 namespace {
 
+// The overviews come last in the page, as they are known only once their
+// shift ends, and are shown first: the page is a flex column in which they
+// stand before the shifts.
 const char kStyle[] = R"(
 body { background: #d8d4cc; font-family: sans-serif; margin: 2em; }
-h1 { font-size: 1.4em; }
+main { display: flex; flex-direction: column; gap: 1em; }
+h1 { font-size: 1.4em; order: -2; margin: 0; }
 h2 { font-size: 1.15em; border-bottom: 1px solid #888; padding-bottom: .2em; }
+.overview { order: -1; background: #f4f7ff; padding: .2em 1em 1em; }
+.overview h2 { border: none; }
+.overview .slip { box-shadow: none; }
+.flagged a { color: #c00; margin-right: 1em; }
 .documents { display: flex; flex-wrap: wrap; align-items: flex-start; gap: 1.5em 2em; }
 .document { display: flex; align-items: flex-start; gap: 1em; }
+.paper { background: #fffef8; box-shadow: 0 2px 5px rgba(0,0,0,.3); padding: 1em 1.2em;
+         border-top: 3px dotted #d8d4cc; }
 .slip { background: #fffef8; color: #111; font: 13px/1.35 "DejaVu Sans Mono", monospace;
-        white-space: pre; width: 48ch; padding: 1em 1.2em; margin: 0;
-        box-shadow: 0 2px 5px rgba(0,0,0,.3); border-top: 3px dotted #d8d4cc; }
-.summary .slip { background: #f4f7ff; }
+        white-space: pre; width: 48ch; margin: 0; }
+.qr { display: block; margin: .8em auto 0; }
 .findings { color: #c00; font-weight: bold; margin: 0; padding: 0 0 0 1.2em; width: 18em; }
 .findings li { margin: 0 0 .4em; }
-.bad .slip { outline: 2px solid #c00; }
+.bad .paper { outline: 2px solid #c00; }
 @media print {
   body { background: none; margin: 0; }
-  .slip { box-shadow: none; border: 1px solid #999; }
-  .document { break-inside: avoid; }
+  .paper { box-shadow: none; border: 1px solid #999; }
+  .document, .overview { break-inside: avoid; }
 }
 )";
 
-std::string Escaped(const std::string& text) {
+std::string Escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -38,7 +49,7 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-std::string Slip(const std::vector<std::string>& lines) {
+std::string Slip(const TapeLines& lines) {
     std::string html = "<pre class=\"slip\">";
     for (size_t i = 0; i < lines.size(); ++i) html += (i ? "\n" : "") + Escaped(lines[i]);
     return html + "</pre>";
@@ -46,36 +57,64 @@ std::string Slip(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-TapeHtml::TapeHtml(const std::string& title) {
-    html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + Escaped(title) +
-           "</title>\n<style>" + kStyle + "</style></head>\n<body>\n<h1>" + Escaped(title) +
-           "</h1>\n";
+TapeHtml::TapeHtml(TapeLanguage language, const std::string& title, TapeSink sink)
+    : layout_(language), sink_(std::move(sink)) {
+    sink_("<!DOCTYPE html>\n<html lang=\"" +
+          std::string(language == TapeLanguage::Russian ? "ru" : "en") +
+          "\"><head><meta charset=\"utf-8\"><title>" + Escaped(title) + "</title>\n<style>" +
+          kStyle + "</style></head>\n<body><main>\n<h1>" + Escaped(title) + "</h1>\n");
 }
 
 void TapeHtml::ShiftBegins(const Shift& shift) {
-    anyShift_ = true;
-    html += "<section class=\"shift\">\n<h2>" + Escaped(ShiftTitle(shift, false)) +
-            "</h2>\n<div class=\"documents\">\n";
+    ++shifts_;
+    layout_.ShiftBegins();
+    flagged_.clear();
+    sink_("<section class=\"shift\" id=\"shift-" + std::to_string(shifts_) + "\">\n<h2>" +
+          Escaped(layout_.Title(shift, false)) + "</h2>\n<div class=\"documents\">\n");
 }
 
-void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
-    TapeSlip slip = LaySlip(record);
-    html += slip.findings.empty() ? "<div class=\"document\">" : "<div class=\"document bad\">";
-    html += Slip(slip.lines);
+void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
+    TapeSlip slip = layout_.Slip(record, shift);
+    ++records_;
+    std::string anchor = record.document ? "document-" + std::to_string(*record.document)
+                                         : "record-" + std::to_string(records_);
+    std::string html = "<div class=\"document" + std::string(slip.findings.empty() ? "" : " bad") +
+                       "\" id=\"" + anchor + "\"><div class=\"paper\">" + Slip(slip.lines);
+    if (!slip.qr.empty()) {
+        try {
+            html += QrSvg(slip.qr);
+        } catch (const std::length_error&) {
+            // A text longer than a QR code holds: the slip shows without one.
+        }
+    }
+    html += "</div>";
     if (!slip.findings.empty()) {
         html += "<ul class=\"findings\">";
         for (const std::string& finding : slip.findings) html += "<li>" + Escaped(finding) + "</li>";
         html += "</ul>";
+        flagged_.emplace_back(anchor, layout_.Name(record));
     }
-    html += "</div>\n";
+    sink_(html + "</div>\n");
 }
 
 void TapeHtml::ShiftEnds(const Shift& shift) {
-    html += "<div class=\"document summary\">" + Slip(LaySummary(shift)) +
-            "</div>\n</div>\n</section>\n";
+    std::string html = "</div>\n</section>\n<div class=\"overview\"><h2><a href=\"#shift-" +
+                       std::to_string(shifts_) + "\">" + Escaped(layout_.Title(shift, true)) +
+                       "</a></h2>" + Slip(layout_.Figures(shift));
+    if (!flagged_.empty()) {
+        html += "<p class=\"flagged\">" + Escaped(layout_.Say(TapeWord::Findings)) + ": ";
+        for (const auto& [anchor, name] : flagged_)
+            html += "<a href=\"#" + anchor + "\">" + Escaped(name) + "</a>";
+        html += "</p>";
+    }
+    sink_(html + "</div>\n");
 }
 
 void TapeHtml::End() {
-    if (!anyShift_) html += "<p>The archive holds no documents.</p>\n";
-    html += "</body></html>\n";
+    if (shifts_ == 0)
+        sink_(std::string("<p>") +
+              (layout_.Language() == TapeLanguage::Russian ? "В архиве нет документов."
+                                                           : "The archive holds no documents.") +
+              "</p>\n");
+    sink_("</main></body></html>\n");
 }

@@ -61,6 +61,12 @@ constexpr Pair kWords[] = {
     {"ВНЕ СМЕНЫ", "NO SHIFT OPEN"},
     {"СМЕНА НЕ ЗАКРЫТА", "SHIFT STILL OPEN"},
     {"НАЛИЧНЫХ В КАССЕ", "CASH IN DRAWER"},
+    {"ИНН КАССИРА", "CASHIER'S TAXPAYER ID"},
+    {"КОД", "CODE"},
+    {"ПРИЗНАК РАСЧЕТА", "OPERATION"},
+    {"ПОЛУЧЕНО", "RECEIVED"},
+    {"ВЫДАНО", "PAID OUT"},
+    {"КОРР.", "CORRECTION,"},
     {"КОЛ-ВО", "QTY"},
 };
 static_assert(std::size(kWords) == static_cast<size_t>(TapeWord::Quantity) + 1);

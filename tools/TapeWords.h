@@ -15,7 +15,8 @@ enum class TapeWord {
     ShiftOpened, ShiftClosed, XReport, SettlementsReport, CashIn, CashOut, Refused, Reason,
     TextDocument, StorageOperation, Amount, ReceiptsInShift, DocumentsInShift, Unreadable,
     NoName, Electronically, ShiftSoFar, CashInCount, CashOutCount, Findings, NoShift,
-    StillOpen, CashInRegister, Quantity,
+    StillOpen, CashInRegister, CashierInn, ErrorCode, OperationCode, Received, PaidOut,
+    CorrectionOf, Quantity,
 };
 
 std::string_view Word(TapeWord word, TapeLanguage language);
