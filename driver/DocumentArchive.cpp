@@ -16,6 +16,8 @@ namespace {
 
 // Looking back for the end of the last whole line goes in steps of this.
 constexpr int64_t kLookBack = 64 * 1024;
+// The older part is written in pieces of this size.
+constexpr int64_t kPiece = int64_t{1} << 20;
 
 // A lone surrogate has no UTF-8 form: it becomes the replacement character.
 std::string WideToUtf8(std::u16string_view text) {
@@ -95,7 +97,13 @@ bool MoveToOlder(PlatformFileLock& archive, int64_t& size) {
     std::u16string older = OlderArchivePath(archive.Path());
     PlatformEntry there = PlatformEntryAt(older);
     if (there != PlatformEntry::Missing && there != PlatformEntry::File) return false;
-    if (!PlatformReplaceFile(older, archive, size) || !archive.Cut(0)) return false;
+    PlatformReplacement copy(older);
+    std::string piece;
+    for (int64_t at = 0; at < size; at += static_cast<int64_t>(piece.size())) {
+        size_t count = size - at > kPiece ? static_cast<size_t>(kPiece) : static_cast<size_t>(size - at);
+        if (!archive.Read(at, count, piece) || piece.empty() || !copy.Write(piece)) return false;
+    }
+    if (!copy.Commit() || !archive.Cut(0)) return false;
     size = 0;
     return true;
 }

@@ -57,10 +57,30 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content);
 // file it leads to replaced. False when the system refuses, or when anything
 // but a file is at the path; the file is then as it was.
 bool PlatformReplaceFile(std::u16string_view path, std::string_view content);
-class PlatformFile;
-// The same with the first `size` bytes of an open file as the content, copied
-// in pieces.
-bool PlatformReplaceFile(std::u16string_view path, const PlatformFile& source, int64_t size);
+
+// The same, the new content written in pieces: the file stays as it was until
+// Commit puts the new content in place, and when that is never called or
+// fails, nothing is left of it.
+class PlatformReplacement {
+public:
+    explicit PlatformReplacement(std::u16string_view path);
+    PlatformReplacement(const PlatformReplacement&) = delete;
+    PlatformReplacement& operator=(const PlatformReplacement&) = delete;
+    ~PlatformReplacement();
+
+    // False once any write failed.
+    bool Write(std::string_view bytes);
+    // True when the new content is in place, durable.
+    bool Commit();
+
+private:
+    std::u16string path_;
+    std::u16string target_;  // the file replaced: the path, or where a link there leads
+    bool existed_ = false;
+    bool failed_ = false;
+    // A file handle on Windows, a descriptor on POSIX; -1 for none.
+    intptr_t temporary_ = -1;
+};
 
 // What a path names, a link there not followed.
 enum class PlatformEntry { Missing, File, Link, Other, Unreadable };

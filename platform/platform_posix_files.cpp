@@ -123,65 +123,64 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
     return PlatformRead::Done;
 }
 
-namespace {
-
-// Copies the first `size` bytes of an open file in pieces.
-bool CopyAll(int fd, const PlatformFile& source, int64_t size) {
-    std::string piece;
-    for (int64_t at = 0; at < size; at += static_cast<int64_t>(piece.size())) {
-        int64_t left = size - at;
-        if (!source.Read(at, left > (1 << 20) ? size_t{1} << 20 : static_cast<size_t>(left), piece) ||
-            piece.empty() || !WriteAll(fd, piece))
-            return false;
-    }
-    return true;
-}
-
-template <class Write>
-bool Replace(std::u16string_view path, Write write) {
-    bool existed = false;
-    std::string target = ReplacedFile(Native(path), existed);
-    if (target.empty()) return false;
+PlatformReplacement::PlatformReplacement(std::u16string_view path) : path_(path) {
+    std::string target = ReplacedFile(Native(path), existed_);
+    failed_ = target.empty();
+    if (failed_) return;
+    target_ = Utf8ToUtf16(target);
     // Whatever is at the temporary path (a leftover, a planted link) is removed,
     // never written through; what cannot be removed, a folder, refuses the write.
     std::string temporary = target + ".tmp";
     unlink(temporary.c_str());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool written = !IoFaultAt(IoStep::Write, path) && write(fd) && !IoFaultAt(IoStep::Flush, path) &&
-                   fsync(fd) == 0;
+    temporary_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    failed_ = temporary_ == -1;
+}
+
+PlatformReplacement::~PlatformReplacement() {
+    if (temporary_ == -1) return;
+    close(static_cast<int>(temporary_));
+    unlink((Native(target_) + ".tmp").c_str());
+}
+
+bool PlatformReplacement::Write(std::string_view bytes) {
+    if (!failed_ && (IoFaultAt(IoStep::Write, path_) || !WriteAll(static_cast<int>(temporary_), bytes)))
+        failed_ = true;
+    return !failed_;
+}
+
+bool PlatformReplacement::Commit() {
+    if (temporary_ == -1) return false;
+    int fd = static_cast<int>(temporary_);
+    temporary_ = -1;
+    std::string target = Native(target_), temporary = target + ".tmp";
+    bool written = !failed_ && !IoFaultAt(IoStep::Flush, path_) && fsync(fd) == 0;
     if (close(fd) != 0) written = false;
     // The old content, kept under a second name until the rename is durable,
     // to be put back if it cannot be made so.
     std::string previous = target + ".old";
     unlink(previous.c_str());
-    bool kept = written && existed && link(target.c_str(), previous.c_str()) == 0;
-    if (!written || IoFaultAt(IoStep::Rename, path) || rename(temporary.c_str(), target.c_str()) != 0) {
+    bool kept = written && existed_ && link(target.c_str(), previous.c_str()) == 0;
+    if (!written || IoFaultAt(IoStep::Rename, path_) || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
         if (kept) unlink(previous.c_str());
         return false;
     }
-    if (SyncFolderOf(target, path)) {
+    if (SyncFolderOf(target, path_)) {
         if (kept) unlink(previous.c_str());
         return true;
     }
     // A file system without hard links leaves nothing to put back: the new
     // content stays, as durable as the system makes it.
-    if (existed && !kept) return true;
+    if (existed_ && !kept) return true;
     if (kept) rename(previous.c_str(), target.c_str());
     else unlink(target.c_str());
-    SyncFolderOf(target, path);
+    SyncFolderOf(target, path_);
     return false;
 }
 
-}  // namespace
-
 bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
-    return Replace(path, [&](int fd) { return WriteAll(fd, content); });
-}
-
-bool PlatformReplaceFile(std::u16string_view path, const PlatformFile& source, int64_t size) {
-    return Replace(path, [&](int fd) { return CopyAll(fd, source, size); });
+    PlatformReplacement replacement(path);
+    return replacement.Write(content) && replacement.Commit();
 }
 
 PlatformEntry PlatformEntryAt(std::u16string_view path) {

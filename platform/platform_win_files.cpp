@@ -126,24 +126,11 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
     return result;
 }
 
-namespace {
-
-// Copies the first `size` bytes of an open file in pieces.
-bool CopyAll(HANDLE file, const PlatformFile& source, int64_t size) {
-    std::string piece;
-    for (int64_t at = 0; at < size; at += static_cast<int64_t>(piece.size())) {
-        int64_t left = size - at;
-        if (!source.Read(at, left > (1 << 20) ? size_t{1} << 20 : static_cast<size_t>(left), piece) ||
-            piece.empty() || !WriteAll(file, piece))
-            return false;
-    }
-    return true;
-}
-
-template <class Write>
-bool Replace(std::u16string_view path, Write write) {
+PlatformReplacement::PlatformReplacement(std::u16string_view path) : path_(path) {
     std::wstring target = ReplacedFile(Wide(path));
-    if (target.empty()) return false;
+    failed_ = target.empty();
+    if (failed_) return;
+    target_.assign(target.begin(), target.end());
     // Whatever is at the temporary path (a leftover, a planted link) is removed,
     // never written through; what cannot be removed, a folder, refuses the write.
     // Removed only when met: under wine every call on a path is dear.
@@ -154,11 +141,31 @@ bool Replace(std::u16string_view path, Write write) {
     };
     HANDLE file = createNew();
     if (file == INVALID_HANDLE_VALUE && DeleteFileW(temporary.c_str())) file = createNew();
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool written = !IoFaultAt(IoStep::Write, path) && write(file) && !IoFaultAt(IoStep::Flush, path) &&
-                   FlushFileBuffers(file);
+    failed_ = file == INVALID_HANDLE_VALUE;
+    if (!failed_) temporary_ = reinterpret_cast<intptr_t>(file);
+}
+
+PlatformReplacement::~PlatformReplacement() {
+    if (temporary_ == -1) return;
+    CloseHandle(reinterpret_cast<HANDLE>(temporary_));
+    DeleteFileW((Wide(target_) + L".tmp").c_str());
+}
+
+bool PlatformReplacement::Write(std::string_view bytes) {
+    if (!failed_ &&
+        (IoFaultAt(IoStep::Write, path_) || !WriteAll(reinterpret_cast<HANDLE>(temporary_), bytes)))
+        failed_ = true;
+    return !failed_;
+}
+
+bool PlatformReplacement::Commit() {
+    if (temporary_ == -1) return false;
+    HANDLE file = reinterpret_cast<HANDLE>(temporary_);
+    temporary_ = -1;
+    std::wstring target = Wide(target_), temporary = target + L".tmp";
+    bool written = !failed_ && !IoFaultAt(IoStep::Flush, path_) && FlushFileBuffers(file);
     if (!CloseHandle(file)) written = false;
-    if (!written || IoFaultAt(IoStep::Rename, path) ||
+    if (!written || IoFaultAt(IoStep::Rename, path_) ||
         !Retried(
             [&] {
                 return MoveFileExW(temporary.c_str(), target.c_str(),
@@ -171,14 +178,9 @@ bool Replace(std::u16string_view path, Write write) {
     return true;
 }
 
-}  // namespace
-
 bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
-    return Replace(path, [&](HANDLE file) { return WriteAll(file, content); });
-}
-
-bool PlatformReplaceFile(std::u16string_view path, const PlatformFile& source, int64_t size) {
-    return Replace(path, [&](HANDLE file) { return CopyAll(file, source, size); });
+    PlatformReplacement replacement(path);
+    return replacement.Write(content) && replacement.Commit();
 }
 
 PlatformEntry PlatformEntryAt(std::u16string_view path) {

@@ -1,6 +1,7 @@
 #include "Xml.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "../platform/unicode.h"
 #include "Utf8.h"
@@ -9,6 +10,8 @@ namespace {
 
 // Deeper documents are refused rather than risking the stack.
 constexpr int kMaxDepth = 200;
+// Up to this many attributes an element's names are compared one by one.
+constexpr size_t kFewAttributes = 8;
 
 struct XmlFault {
     std::string message;
@@ -75,11 +78,13 @@ private:
         while (!AtEnd() && IsSpace(Peek())) ++pos_;
     }
 
-    std::string Name() {
+    std::string Name() { return std::string(NameInText()); }
+
+    std::string_view NameInText() {
         if (AtEnd() || !IsNameStart(Peek())) Fail("expected a name");
         size_t start = pos_;
         while (!AtEnd() && IsNameChar(Peek())) ++pos_;
-        return std::string(text_.substr(start, pos_ - start));
+        return text_.substr(start, pos_ - start);
     }
 
     // Comments, processing instructions and white space outside the root; before
@@ -212,6 +217,10 @@ private:
         Expect("<");
         XmlElement element;
         element.name = Name();
+        // Past a few attributes their names are looked up in a set, so that
+        // an element with many of them costs no more than their length.
+        std::vector<std::string_view> names;
+        std::unordered_set<std::string_view> nameSet;
         for (;;) {
             bool spaced = !AtEnd() && IsSpace(Peek());
             SkipSpaces();
@@ -222,10 +231,18 @@ private:
             }
             if (Peek() == '>') break;
             if (!spaced) Fail("expected white space before an attribute");
+            std::string_view name = NameInText();
+            bool seen = false;
+            if (names.size() < kFewAttributes) {
+                for (std::string_view earlier : names) seen = seen || earlier == name;
+            } else {
+                if (nameSet.empty()) nameSet.insert(names.begin(), names.end());
+                seen = !nameSet.insert(name).second;
+            }
+            if (seen) Fail("attribute " + std::string(name) + " given twice");
+            names.push_back(name);
             XmlAttribute attribute;
-            attribute.name = Name();
-            for (const XmlAttribute& seen : element.attributes)
-                if (seen.name == attribute.name) Fail("attribute " + seen.name + " given twice");
+            attribute.name = name;
             SkipSpaces();
             Expect("=");
             SkipSpaces();

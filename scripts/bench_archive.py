@@ -3,57 +3,21 @@ ordinary receipts of 16 and 64 MiB, as the driver writes them (shifts of
 sales, returns, purchases, corrections and cash, the packages of
 tests/data/receipts). Prints each command's time, its rate and how the time
 grows with the size: linear when the 64 MiB run takes 4 times the 16 MiB one.
-Each figure is the best of a few runs.
+Then check over one receipt with 160,000 attributes on one element, which
+should take well under a second. Each figure is the best of a few runs.
 
 Usage: bench_archive.py HOST PACKAGES FOLDER
 """
-import json
 import os
 import subprocess
 import sys
 import time
 
+from large_archive import line, write_archive
+
 host, packages_folder, folder = sys.argv[1:4]
 SIZES = (16, 64)  # MiB
 RUNS = 3  # the best taken: other work on the machine only slows a run down
-
-
-def packages():
-    found = []
-    for name in sorted(os.listdir(packages_folder)):
-        with open(os.path.join(packages_folder, name), encoding="utf-8") as file:
-            found.append(("correction" if "correction" in name else "receipt", file.read()))
-    return found
-
-
-def line(kind, shift, document, inputs):
-    record = {"kind": kind, "register": 1, "time": "2026-12-21T10:00:00", "shift": shift}
-    if document:
-        record["doc"] = document
-    if kind in ("receipt", "correction"):
-        record["fiscalSign"] = "00010101"
-    record["input"] = inputs
-    return json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n"
-
-
-def write_archive(path, size):
-    written, shift, document = 0, 0, 0
-    with open(path, "w", encoding="utf-8", newline="\n") as out:
-        while written < size:
-            shift += 1
-            document += 1
-            chunk = [line("shift-open", shift, document, {"InputParameters": None}),
-                     line("cash", shift, 0, {"InputParameters": None, "Amount": 5000})]
-            for kind, xml in packages() * 20:
-                document += 1
-                inputs = ({"Electronically": False, "CheckPackage": xml} if kind == "receipt"
-                          else {"CheckCorrectionPackage": xml})
-                chunk.append(line(kind, shift, document, inputs))
-            document += 1
-            chunk.append(line("shift-close", shift, document, {"InputParameters": None}))
-            text = "".join(chunk)
-            out.write(text)
-            written += len(text.encode("utf-8"))
 
 
 def best_times(args):
@@ -77,15 +41,23 @@ print(f"{'command':<8}{'MiB':>6}{'seconds':>10}{'MB/s':>9}{'cpu s':>9}{'MB/cpu s
 for size in SIZES:
     path = os.path.join(folder, f"archive_{size}.journal")
     if not os.path.exists(path) or os.path.getsize(path) < size << 20:
-        write_archive(path, size << 20)
+        write_archive(path, size << 20, packages_folder)
     megabytes = os.path.getsize(path) / 1e6
     for command in ("check", "tape"):
         wall, cpu = best_times([command, "--archive", path])
         times[command, size] = cpu
         print(f"{command:<8}{size:>6}{wall:>10.2f}{megabytes / wall:>9.1f}{cpu:>9.2f}"
               f"{megabytes / cpu:>10.1f}")
+wide = os.path.join(folder, "wide_element.journal")
+with open(wide, "w", encoding="utf-8", newline="\n") as out:
+    attributes = " ".join(f'a{i}="{i}"' for i in range(160000))
+    out.write(line("receipt", 1, 1, {"Electronically": False, "CheckPackage":
+                                     f"<CheckPackage><Parameters {attributes}/></CheckPackage>"}))
+wide_seconds, _ = best_times(["check", "--archive", wide])
+print(f"check of one element with 160,000 attributes: {wide_seconds:.2f} s")
 print("== Ratios")
 for command in ("check", "tape"):
     ratio = times[command, SIZES[1]] / times[command, SIZES[0]]
     print(f"{command} {SIZES[1]} MiB / {SIZES[0]} MiB, processor time: {ratio:.2f} "
           f"(linear: {SIZES[1] // SIZES[0]})")
+print(f"check of 160,000 attributes: {wide_seconds:.2f} s (goal: below 1)")

@@ -111,6 +111,20 @@ TEST(Xml, RefusesWhatIsNotWellFormed) {
     EXPECT_FALSE(ParseXml(deep).wellFormed);
 }
 
+TEST(Xml, AnAttributeGivenTwiceAmongMany) {
+    // Before and past the count where names go into a set; names alike but
+    // for their length or one letter are different names.
+    for (int count : {3, 8, 9, 20000}) {
+        std::string element = "<a";
+        for (int i = 0; i < count; ++i) element += " n" + std::to_string(i) + "=\"\" n" + std::to_string(i) + "x=\"\"";
+        EXPECT_TRUE(ParseXml(element + "/>").wellFormed) << count;
+        XmlDocument twice = ParseXml(element + " n" + std::to_string(count / 2) + "x=\"\"/>");
+        EXPECT_FALSE(twice.wellFormed) << count;
+        EXPECT_EQ(twice.error.substr(0, twice.error.find(" at byte ")),
+                  "attribute n" + std::to_string(count / 2) + "x given twice");
+    }
+}
+
 const char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 Receipt Read(const std::string& body) { return ReadReceipt(std::string(kHeader) + body); }

@@ -147,6 +147,7 @@ class ArchiveCommands(unittest.TestCase):
         self.assertEqual((status, out), (2, ""))
         self.assertIn("none does not exist", err)
 
+    @unittest.skipIf(WINDOWS, "wine shows a Linux link as the file it leads to")
     def test_a_link_or_a_fifo_is_no_archive(self):
         folder = os.path.join(PROFILE, "1C", "1cv8", "Vestrel")
         victim = os.path.join(PROFILE, "victim.log")
