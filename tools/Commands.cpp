@@ -139,7 +139,8 @@ const OptionSpec kOptions[] = {
          if (v.empty()) throw UsageError("--lib needs a path");
          o.library = v;
      }},
-    {"--html", 0, "FILE", "tape", "tape: write the tape to FILE as an HTML page",
+    {"--html", 0, "FILE", "tape",
+     "tape: write the tape to FILE as an HTML page (- for the standard output)",
      [](HostOptions& o, const std::string& v) {
          if (v.empty()) throw UsageError("--html needs a file");
          o.htmlFile = v;
