@@ -30,7 +30,8 @@ struct ArchiveReading {
 // then the journal. With `since`, only the lines recorded after that reading
 // ended; all there are when trims since took some away. A line cut short at
 // the end, by a crash while it was written, is left out. Exceptions from
-// `line` go through.
+// `line` go through. It takes the archive's lock for a moment, so a process
+// that holds it already reads with ReadLockedArchiveLines.
 ArchiveReading ReadArchiveLines(std::u16string_view path,
                                 const std::function<void(std::string_view)>& line,
                                 const ArchiveMark* since = nullptr);

@@ -120,11 +120,11 @@ protected:
 // when its process dies. The lock covers no byte of the content, so others may
 // read the file meanwhile; its holder may grow and cut it.
 //
-// For update the file is created empty when missing and never removed; a link
-// or anything but a regular file at the path is locked all the same (so that
-// those who share the path still take turns), but only for reading, and
-// Found() tells what it is. For reading only an existing regular file is
-// locked, never through a link.
+// For update the file is created empty when missing and never removed. A link
+// there is locked through, opened for reading only, and a FIFO or a device as
+// it is, so that those who share the path still take turns; Found() tells what
+// it is, and neither is ever grown or cut. For reading only an existing
+// regular file is locked, never through a link.
 class PlatformFileLock : public PlatformFile {
 public:
     enum class Access { Update, Read };
