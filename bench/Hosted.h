@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "HostMemory.h"
 #include "HostValues.h"
@@ -28,8 +29,9 @@ struct HostedObject {
 
     // One receipt on the register, as the host makes it; the document number,
     // or -1 when the call failed.
-    int32_t ProcessCheck(int32_t registerNumber) {
+    int32_t ProcessCheck(int32_t registerNumber, std::u16string_view package = {}) {
         V8Variant params[7] = {HostInt(registerNumber)};
+        if (!package.empty()) params[2] = HostWideText(memory, package);
         V8Variant ret{};
         bool ok = object.CallAsFunc(processCheck, &ret, params, 7);
         int32_t document = ok && V8TypeOf(params[3]) == VTYPE_I4 ? params[3].lVal : -1;

@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
     if (receipt > 0 && floor > 0)
         std::printf("ProcessCheck / floor: %.2f (goal 1.3 or less; ProcessCheck %.1f us, floor %.1f us)\n",
                     receipt / floor, receipt / 1e3, floor / 1e3);
+    double ruled = ns("ProcessCheckEveryRule");
+    if (ruled > 0 && floor > 0)
+        std::printf("ProcessCheck, every rule on / floor: %.2f (goal 1.3 or less; %.1f us)\n",
+                    ruled / floor, ruled / 1e3);
     double unflushed = ns("Floor/folder_not_flushed");
     if (receipt > 0 && unflushed > 0)
         std::printf("ProcessCheck / floor without the folder flushed: %.2f (%.1f us)\n",

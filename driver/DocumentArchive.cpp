@@ -124,12 +124,15 @@ int64_t EndOfWholeLines(const PlatformFile& file, int64_t size) {
 }
 
 std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
-                          const V8Variant* params, std::initializer_list<std::string_view> inputs) {
+                          const V8Variant* params, std::span<const std::string_view> inputs) {
     std::string line = "{\"kind\":" + JsonQuoted(entry.kind) +
                        ",\"register\":" + std::to_string(V8ReadInt(params[0])) +
                        ",\"time\":" + JsonQuoted(time) + ",\"shift\":" + std::to_string(entry.shift);
     if (entry.document) line += ",\"doc\":" + std::to_string(*entry.document);
     if (!entry.fiscalSign.empty()) line += ",\"fiscalSign\":" + JsonQuoted(entry.fiscalSign);
+    if (!entry.method.empty())
+        line += ",\"method\":" + JsonQuoted(entry.method) + ",\"code\":" +
+                std::to_string(entry.code) + ",\"reason\":" + JsonQuoted(entry.reason);
     line += ",\"input\":{";
     int position = 1;
     for (std::string_view name : inputs) {
@@ -158,7 +161,7 @@ bool AppendToArchive(PlatformFileLock& archive, std::string_view line, int64_t b
 }
 
 void RecordDocument(StateFile& state, const ArchiveEntry& entry, const V8Variant* params,
-                    std::initializer_list<std::string_view> inputs) noexcept {
+                    std::span<const std::string_view> inputs) noexcept {
     try {
         AppendToArchive(state.Archive(), ArchiveLine(entry, PlatformLocalTime(), params, inputs));
     } catch (...) {

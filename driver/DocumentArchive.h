@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,21 @@ struct ArchiveEntry {
     int32_t shift = 0;
     std::optional<int32_t> document;  // for the documents that are numbered
     std::string_view fiscalSign;      // empty: none
+    // Of a call that a fault or a rule refused: its method, code and reason.
+    std::string_view method;          // empty: none
+    int32_t code = 0;
+    std::string_view reason;          // UTF-8
 };
 
 // The record's line, "\n" ended: the entry, the register of position 0, and
 // positions 1 on under the given names.
 std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
-                          const V8Variant* params, std::initializer_list<std::string_view> inputs);
+                          const V8Variant* params, std::span<const std::string_view> inputs);
+inline std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
+                               const V8Variant* params,
+                               std::initializer_list<std::string_view> inputs) {
+    return ArchiveLine(entry, time, params, std::span<const std::string_view>(inputs));
+}
 
 // Adds the line at the end of the locked archive; when it would pass the
 // bound, the oldest records give way, whole lines at a time, and a record
@@ -40,7 +50,7 @@ bool AppendToArchive(PlatformFileLock& archive, std::string_view line,
 // Records what the call did in the archive that the state holds locked, after
 // its counters were saved. A record that cannot be kept fails nothing.
 void RecordDocument(StateFile& state, const ArchiveEntry& entry, const V8Variant* params,
-                    std::initializer_list<std::string_view> inputs) noexcept;
+                    std::span<const std::string_view> inputs) noexcept;
 
 // Where the register's archive lives; its folder is made where missing.
 std::u16string ArchivePath(int32_t registerNumber);

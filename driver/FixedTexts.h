@@ -1,6 +1,8 @@
 // The driver's fixed answers, as the host receives them.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "EncodedText.h"
@@ -74,10 +76,12 @@ inline constexpr std::string_view kShiftOpenedDocument = FIXED_TEXT(
     " UrgentReplacementFN=\"false\" MemoryOverflowFN=\"false\""
     " ResourcesExhaustionFN=\"false\"/> </OutputParameters>");
 
-inline constexpr std::string_view kShiftClosedDocument = FIXED_TEXT(
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
-    " NumberOfChecks=\"1\" NumberOfDocuments=\"1\" BacklogDocumentsCounter=\"0\"/>"
-    "</OutputParameters>");
+// CloseShift's output: what the shift held, or 1 and 1 when it is not counted.
+inline std::string ShiftClosedDocument(int32_t receipts, int32_t documents) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
+           " NumberOfChecks=\"" + std::to_string(receipts) + "\" NumberOfDocuments=\"" +
+           std::to_string(documents) + "\" BacklogDocumentsCounter=\"0\"/></OutputParameters>";
+}
 
 inline constexpr std::string_view kStatusDocument = FIXED_TEXT(
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><StatusParameters><Parameters"
@@ -91,4 +95,18 @@ namespace error_code {
 inline constexpr int32_t kNone = 0;
 inline constexpr int32_t kArmedFault = 1;   // the text armed in section FAULTS
 inline constexpr int32_t kStateRefused = 2;  // "Unable to write to <path>"
+// Refused by a rule of section RULES.
+inline constexpr int32_t kShiftOpen = 3;
+inline constexpr int32_t kNoShift = 4;
+inline constexpr int32_t kShiftTooLong = 5;
+inline constexpr int32_t kReceiptRejected = 6;
 }  // namespace error_code
+
+// The rules' texts, held as 16-bit text as a fault's is.
+namespace refusal_text {
+inline constexpr std::u16string_view kShiftOpen = u"Смена уже открыта";
+inline constexpr std::u16string_view kNoShift = u"Смена не открыта";
+inline constexpr std::u16string_view kShiftTooLong = u"Смена превысила 24 часа";
+// Followed by the receipt's first finding.
+inline constexpr std::u16string_view kReceiptRejected = u"Чек не принят: ";
+}  // namespace refusal_text

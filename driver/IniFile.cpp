@@ -27,6 +27,13 @@ public:
             encoding_ = Encoding::Utf16Be;
             start_ = 2;
         }
+#if !defined(_WIN32)
+        // As Linux editors write it: no mark, and 8-bit text only when it is
+        // no UTF-8.
+        else if (Utf8ToUtf16Strict(bytes)) {
+            encoding_ = Encoding::Utf8;
+        }
+#endif
         size_t data = bytes.size() - start_;
         count_ = Wide() ? (data + 1) / 2 : data;
     }

@@ -2,6 +2,8 @@
 // read one, and changed in place so that a write alters nothing but what it
 // sets. Knows ANSI (taken as Windows-1251), UTF-8 with a byte-order mark and
 // UTF-16 with one; CR LF, LF or CR line ends. Any bytes at all are a file.
+// On Linux a file without a mark is UTF-8 when it is well-formed UTF-8 (an
+// empty or ASCII file too), and Windows-1251 otherwise.
 #pragma once
 
 #include <optional>

@@ -1,13 +1,26 @@
 // Open, the shift, receipt and report operations, and where their state files live.
+#include <optional>
+
 #include "../platform/platform.h"
+#include "../platform/unicode.h"
 #include "DocumentArchive.h"
 #include "Faults.h"
 #include "FixedTexts.h"
+#include "LibraryText.h"
 #include "RegisterFiles.h"
+#include "Rules.h"
 #include "StateStore.h"
 #include "Vestrel.h"
 
 namespace {
+
+// A package as UTF-8, whichever text the host passed it in.
+std::string PackageText(const V8Variant& package) {
+    if (V8TypeOf(package) == VTYPE_PSTR) return FromLibraryText(V8ReadAString(package));
+    if (V8TypeOf(package) == VTYPE_PWSTR && package.pwstrVal)
+        return Utf16ToUtf8(std::u16string_view(package.pwstrVal, package.wstrLen));
+    return {};
+}
 
 // Counters run from 1 to 9999, then start again at 1.
 int32_t NextCounter(int32_t value) { return value >= 9999 ? 1 : value + 1; }
@@ -41,13 +54,20 @@ bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
+    RuleSet rules(state.Contents());
+    RefuseByShiftRules(state, rules, ShiftUse::Opens);
     int32_t shift = NextCounter(state.ReadInteger(state_key::kShift, 0));
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kShift, shift);
     state.WriteInteger(state_key::kDocument, document);
     state.WriteInteger(state_key::kStatus, shift_status::kOpen);
+    if (rules.On(Rule::ShiftLength)) state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
+    if (rules.On(Rule::ShiftCounters)) {
+        state.WriteInteger(state_key::kShiftReceipts, 0);
+        state.WriteInteger(state_key::kShiftDocuments, 1);
+    }
     state.Save();
-    RecordDocument(state, {"shift-open", shift, document}, Params, {"InputParameters"});
+    RecordDocument(state, {"shift-open", shift, document}, Params, inputs_);
 
     V8SetString(&Params[2], fixed_text::kShiftOpenedDocument);
     V8SetInt(&Params[3], shift);
@@ -59,14 +79,23 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
+    RuleSet rules(state.Contents());
+    RefuseByShiftRules(state, rules, ShiftUse::Closes);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);
     state.WriteInteger(state_key::kStatus, shift_status::kClosed);
+    int32_t receipts = 1;
+    int32_t documents = 1;
+    if (rules.On(Rule::ShiftCounters)) {
+        receipts = state.ReadInteger(state_key::kShiftReceipts, 0);
+        documents = state.ReadInteger(state_key::kShiftDocuments, 0) + 1;
+        state.WriteInteger(state_key::kShiftDocuments, documents);
+    }
     state.Save();
-    RecordDocument(state, {"shift-close", shift, document}, Params, {"InputParameters"});
+    RecordDocument(state, {"shift-close", shift, document}, Params, inputs_);
 
-    V8SetString(&Params[2], fixed_text::kShiftClosedDocument);
+    V8SetString(&Params[2], fixed_text::ShiftClosedDocument(receipts, documents));
     V8SetInt(&Params[3], shift);
     V8SetInt(&Params[4], document);
     V8SetBool(RetValue, true);
@@ -74,11 +103,11 @@ bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 bool TMyClass::ProcessCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return NumberReceipt(RetValue, Params, 3, "receipt", {"Electronically", "CheckPackage"});
+    return NumberReceipt(RetValue, Params, 3, "receipt");
 }
 
 bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return NumberReceipt(RetValue, Params, 2, "correction", {"CheckCorrectionPackage"});
+    return NumberReceipt(RetValue, Params, 2, "correction");
 }
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
@@ -97,15 +126,23 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
 }
 
 bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
-                             std::string_view kind,
-                             std::initializer_list<std::string_view> inputs) {
+                             std::string_view kind) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
+    RuleSet rules(state.Contents());
+    RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
+    if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(PackageText(Params[firstOutput - 1]));
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);
+    if (rules.On(Rule::ShiftCounters)) {
+        state.WriteInteger(state_key::kShiftReceipts,
+                           state.ReadInteger(state_key::kShiftReceipts, 0) + 1);
+        state.WriteInteger(state_key::kShiftDocuments,
+                           state.ReadInteger(state_key::kShiftDocuments, 0) + 1);
+    }
     state.Save();
-    RecordDocument(state, {kind, shift, document, fixed_text::kFiscalSign}, Params, inputs);
+    RecordDocument(state, {kind, shift, document, fixed_text::kFiscalSign}, Params, inputs_);
 
     V8SetInt(&Params[firstOutput], document);
     V8SetInt(&Params[firstOutput + 1], shift);
@@ -116,34 +153,55 @@ bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firs
 }
 
 bool TMyClass::CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return RecordReport(RetValue, Params, "cash", {"InputParameters", "Amount"});
+    return RecordReport(RetValue, Params, "cash", true);
 }
 
 bool TMyClass::PrintXReport(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return RecordReport(RetValue, Params, "x-report", {"InputParameters"});
+    return RecordReport(RetValue, Params, "x-report");
 }
 
 bool TMyClass::PrintTextDocument(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return RecordReport(RetValue, Params, "text", {"DocumentPackage"});
+    return RecordReport(RetValue, Params, "text");
 }
 
 bool TMyClass::OperationFN(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return RecordReport(RetValue, Params, "fn-operation", {"OperationType", "ParametersFiscal"});
+    return RecordReport(RetValue, Params, "fn-operation");
 }
 
 bool TMyClass::ReportCurrentStatusOfSettlements(PV8Variant RetValue, PV8ParamArray Params,
                                                 int32_t) {
-    return RecordReport(RetValue, Params, "settlements", {"InputParameters"});
+    return RecordReport(RetValue, Params, "settlements");
 }
 
 bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                            std::initializer_list<std::string_view> inputs) {
+                            bool inShift) {
+    std::optional<StateFile> state;
     try {
-        StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
-        RecordDocument(state, {kind, state.ReadInteger(state_key::kShift, 0)}, Params, inputs);
+        state.emplace(StateFileOf(Params[0]), StateFile::Access::Update);
     } catch (...) {
         // The report is made all the same: only its record is missing.
     }
+    if (state && inShift) RefuseByShiftRules(*state, RuleSet(state->Contents()), ShiftUse::WorksIn);
+    if (state) RecordDocument(*state, {kind, state->ReadInteger(state_key::kShift, 0)}, Params, inputs_);
     V8SetBool(RetValue, true);
     return true;
+}
+
+void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
+    try {
+        // A method of the object itself names no register in position 0.
+        V8Variant number{};
+        V8SetInt(&number, NPP);
+        StateFile state(byObject ? ObjectStateFile() : StateFileOf(Params[0]),
+                        StateFile::Access::Update);
+        std::string reason = Utf16ToUtf8(errorText_);
+        ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
+        entry.method = calling_;
+        entry.code = errorCode_;
+        entry.reason = reason;
+        RecordDocument(state, entry, byObject ? &number : Params,
+                       byObject ? std::span<const std::string_view>() : inputs_);
+    } catch (...) {
+        // The call has failed already; only its record is missing.
+    }
 }

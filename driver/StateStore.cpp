@@ -2,6 +2,7 @@
 
 #include "../bridge/v8napi.h"
 #include "../platform/unicode.h"
+#include "RegisterFiles.h"
 
 namespace {
 
@@ -57,6 +58,18 @@ void StateFile::WriteInteger(std::string_view key, int32_t value) {
     ini_.Write(kSection, key, std::to_string(value));
 }
 
+std::optional<std::u16string> StateFile::ReadText(std::string_view key) const {
+    return ini_.Read(kSection, key);
+}
+
+void StateFile::WriteText(std::string_view key, std::string_view ascii) {
+    ini_.Write(kSection, key, ascii);
+}
+
+bool StateFile::ShiftOpen() const {
+    return ReadInteger(state_key::kStatus, shift_status::kClosed) == shift_status::kOpen;
+}
+
 void StateFile::Save() {
     if (!PlatformReplaceFile(path_, ini_.Bytes())) Refused();
 }
@@ -70,6 +83,10 @@ void StateFile::CreateIfMissing(const std::u16string& path) {
     state.WriteInteger(state_key::kDocument, 0);
     state.WriteInteger(state_key::kStatus, shift_status::kClosed);
     state.Save();
+}
+
+std::u16string StateFile::PathOf(int32_t registerNumber) {
+    return RegisterFilePath(RegisterFolder(), RegisterNumberText(registerNumber), u"txt");
 }
 
 void StateFile::Refused() const {

@@ -22,6 +22,10 @@ namespace state_key {
 inline constexpr std::string_view kShift = "CurrentSmena";
 inline constexpr std::string_view kDocument = "CurrentCheck";
 inline constexpr std::string_view kStatus = "Status";
+// Kept by the rules ShiftLength and ShiftCounters.
+inline constexpr std::string_view kShiftOpened = "ShiftOpened";
+inline constexpr std::string_view kShiftReceipts = "ShiftReceipts";
+inline constexpr std::string_view kShiftDocuments = "ShiftDocuments";
 }  // namespace state_key
 
 // The values of Status.
@@ -42,6 +46,10 @@ public:
     // not one.
     int32_t ReadInteger(std::string_view key, int32_t defaultValue) const;
     void WriteInteger(std::string_view key, int32_t value);
+    // The key's text in section MAIN; nothing when it is missing.
+    std::optional<std::u16string> ReadText(std::string_view key) const;
+    void WriteText(std::string_view key, std::string_view ascii);
+    bool ShiftOpen() const;
     // The whole file, for what lives beside the counters.
     const IniFile& Contents() const { return ini_; }
     IniFile& Contents() { return ini_; }
@@ -57,6 +65,8 @@ public:
     // A fresh state file (shift 0, document 0, no shift open) unless a file is
     // there already; an existing one is not looked into.
     static void CreateIfMissing(const std::u16string& path);
+    // Vestrel_<n>.txt in the register folder.
+    static std::u16string PathOf(int32_t registerNumber);
 
 private:
     [[noreturn]] void Refused() const;

@@ -1,6 +1,7 @@
 // The driver class, its method table and the handlers with fixed answers.
 #include "Vestrel.h"
 
+#include <span>
 #include <utility>
 
 #include "../platform/platform.h"
@@ -8,6 +9,7 @@
 #include "Faults.h"
 #include "FixedTexts.h"
 #include "LibraryText.h"
+#include "Rules.h"
 #include "StateStore.h"
 
 namespace {
@@ -25,7 +27,16 @@ struct MethodRow {
     FaultSource faults = FaultSource::None;
     // The position that receives a failure's text, if any.
     int descriptionAt = -1;
+    // The names of the inputs that its records keep, positions 1 on.
+    std::span<const std::string_view> inputs = {};
 };
+
+constexpr std::string_view kParametersInput[] = {"InputParameters"};
+constexpr std::string_view kReceiptInputs[] = {"Electronically", "CheckPackage"};
+constexpr std::string_view kCorrectionInputs[] = {"CheckCorrectionPackage"};
+constexpr std::string_view kTextInputs[] = {"DocumentPackage"};
+constexpr std::string_view kCashInputs[] = {"InputParameters", "Amount"};
+constexpr std::string_view kOperationInputs[] = {"OperationType", "ParametersFiscal"};
 
 using enum FaultSource;
 constexpr MethodRow kMethods[] = {
@@ -41,21 +52,23 @@ constexpr MethodRow kMethods[] = {
     {"GetAdditionalActions", u"ПолучитьДополнительныеДействия", &TMyClass::GetAdditionalActions,
      1},
     {"GetDataKKT", u"ПолучитьПараметрыККТ", &TMyClass::GetDataKKT, 2, ParameterRegister},
-    {"OperationFN", u"ОперацияФН", &TMyClass::OperationFN, 3, ParameterRegister},
-    {"OpenShift", u"ОткрытьСмену", &TMyClass::OpenShift, 5, OwnState},
-    {"CloseShift", u"ЗакрытьСмену", &TMyClass::CloseShift, 5, OwnState},
-    {"ProcessCheck", u"СформироватьЧек", &TMyClass::ProcessCheck, 7, OwnState},
+    {"OperationFN", u"ОперацияФН", &TMyClass::OperationFN, 3, ParameterRegister, -1,
+     kOperationInputs},
+    {"OpenShift", u"ОткрытьСмену", &TMyClass::OpenShift, 5, OwnState, -1, kParametersInput},
+    {"CloseShift", u"ЗакрытьСмену", &TMyClass::CloseShift, 5, OwnState, -1, kParametersInput},
+    {"ProcessCheck", u"СформироватьЧек", &TMyClass::ProcessCheck, 7, OwnState, -1,
+     kReceiptInputs},
     {"ProcessCorrectionCheck", u"СформироватьЧекКоррекции", &TMyClass::ProcessCorrectionCheck, 6,
-     OwnState},
+     OwnState, -1, kCorrectionInputs},
     {"PrintTextDocument", u"НапечататьТекстовыйДокумент", &TMyClass::PrintTextDocument, 2,
-     ParameterRegister},
+     ParameterRegister, -1, kTextInputs},
     {"CashInOutcome", u"НапечататьЧекВнесенияВыемки", &TMyClass::CashInOutcome, 3,
-     ParameterRegister},
+     ParameterRegister, -1, kCashInputs},
     {"PrintXReport", u"НапечататьОтчетБезГашения", &TMyClass::PrintXReport, 2,
-     ParameterRegister},
+     ParameterRegister, -1, kParametersInput},
     {"GetCurrentStatus", u"ПолучитьТекущееСостояние", &TMyClass::GetCurrentStatus, 5, OwnState},
     {"ReportCurrentStatusOfSettlements", u"ОтчетОТекущемСостоянииРасчетов",
-     &TMyClass::ReportCurrentStatusOfSettlements, 3, ParameterRegister},
+     &TMyClass::ReportCurrentStatusOfSettlements, 3, ParameterRegister, -1, kParametersInput},
     {"OpenCashDrawer", u"ОткрытьДенежныйЯщик", &TMyClass::ReportSuccess, 1, ParameterRegister},
     {"GetLineLength", u"ПолучитьШиринуСтроки", &TMyClass::GetLineLength, 2},
 };
@@ -85,6 +98,7 @@ template <size_t Row>
 bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount) {
     constexpr const MethodRow& row = kMethods[Row];
     calling_ = row.name;
+    inputs_ = row.inputs;
     try {
         if constexpr (row.faults == ObjectRegister) FailIfArmedIn(ObjectStateFile());
         if constexpr (row.faults == ParameterRegister) FailIfArmedIn(StateFileOf(Params[0]));
@@ -96,6 +110,10 @@ bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCo
         return answered;
     } catch (const FaultFired& fault) {
         Fail(RetValue, Params, row.descriptionAt, error_code::kArmedFault, fault.text);
+        RecordRefusal(Params, row.faults == ObjectRegister);
+    } catch (const RuleRefused& refused) {
+        Fail(RetValue, Params, row.descriptionAt, refused.code, refused.text);
+        RecordRefusal(Params, false);
     } catch (const StateRefused& refused) {
         Fail(RetValue, Params, row.descriptionAt, error_code::kStateRefused,
              Utf8ToUtf16(refused.what()));

@@ -1,9 +1,8 @@
 // The register emulator: the driver class the host creates as "TMyClass".
 #pragma once
 
-#include <initializer_list>
+#include <span>
 #include <string>
-#include <string_view>
 #include <string_view>
 #include <vector>
 
@@ -57,19 +56,26 @@ private:
     void FailIfArmedIn(const std::u16string& stateFile);
     void Fail(PV8Variant RetValue, PV8ParamArray Params, int descriptionAt, int32_t code,
               std::u16string text);
+    // The record of a call that failed as the last error says: in the archive
+    // of NPP's register or of position 0's. A record that cannot be kept
+    // fails nothing more.
+    void RecordRefusal(const V8Variant* Params, bool byObject) noexcept;
     // ProcessCheck and ProcessCorrectionCheck: advances the document number,
     // records the document and hands out the receipt's four outputs from the
-    // given position on.
+    // given position on; the package comes just before them.
     bool NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
-                       std::string_view kind, std::initializer_list<std::string_view> inputs);
-    // A report's record under the register's lock; true whatever becomes of it.
+                       std::string_view kind);
+    // A report's record under the register's lock; true whatever becomes of
+    // it, unless the shift's rules refuse a report that needs the shift.
     bool RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                      std::initializer_list<std::string_view> inputs);
+                      bool inShift = false);
 
     int32_t NPP = 0;
     std::u16string FilePath;
     // The English name of the method being called, which a fault names.
     std::string_view calling_;
+    // The names of its inputs, as its records keep them.
+    std::span<const std::string_view> inputs_;
     // The last call's failure, until a call succeeds; code 0 for none.
     int32_t errorCode_ = 0;
     std::u16string errorText_;

@@ -34,10 +34,12 @@ TEST(FaultValue, CountAndTextOrAllText) {
 }
 
 TEST(FaultValue, ArmingReplacesEveryKeyOfTheMethodOrChangesNothing) {
-    const std::string before = "[FAULTS]\r\nprocesscheck\r\nPROCESSCHECK=1;a\r\nOpen=b\r\n";
+    // A Windows-1251 file, on Linux too.
+    const std::string before = "; \xCA\xCA\xD2\r\n[FAULTS]\r\nprocesscheck\r\nPROCESSCHECK=1;a\r\nOpen=b\r\n";
     IniFile file(before);
     EXPECT_EQ(ArmFault(file, "ProcessCheck", {2, u"Нет"}), Arming::Done);
-    EXPECT_EQ(file.Bytes(), "[FAULTS]\r\nOpen=b\r\nProcessCheck=2;\xCD\xE5\xF2\r\n");
+    EXPECT_EQ(file.Bytes(),
+              "; \xCA\xCA\xD2\r\n[FAULTS]\r\nOpen=b\r\nProcessCheck=2;\xCD\xE5\xF2\r\n");
 
     file = IniFile(before);
     EXPECT_EQ(ArmFault(file, "ProcessCheck", {std::nullopt, u"5;x"}), Arming::ReadsAsCount);
@@ -46,7 +48,7 @@ TEST(FaultValue, ArmingReplacesEveryKeyOfTheMethodOrChangesNothing) {
     EXPECT_EQ(file.Bytes(), before);
 
     DisarmFault(file, "ProcessCheck");
-    EXPECT_EQ(file.Bytes(), "[FAULTS]\r\nOpen=b\r\n");
+    EXPECT_EQ(file.Bytes(), "; \xCA\xCA\xD2\r\n[FAULTS]\r\nOpen=b\r\n");
 }
 
 }  // namespace

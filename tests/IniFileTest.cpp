@@ -73,10 +73,11 @@ TEST(IniFile, TextValuesInTheFilesEncodingAndQuotedWhereBlanksOrQuotesWouldGo) {
         std::optional<std::string> after;  // nothing: refused, the file unchanged
     };
     const Case cases[] = {
-        {"ANSI as Windows-1251", "[F]\r\n", u"Нет", "[F]\r\nK=\xCD\xE5\xF2\r\n"},
-        {"a byte 1251 leaves undefined goes back as itself", "", u"\u0098",
-         "[F]\r\nK=\x98\r\n"},
-        {"ANSI lacks the character", "", u"日本", std::nullopt},
+        // A Windows-1251 byte that is no UTF-8 makes the file ANSI on Linux too.
+        {"ANSI as Windows-1251", "\xCA\r\n[F]\r\n", u"Нет", "\xCA\r\n[F]\r\nK=\xCD\xE5\xF2\r\n"},
+        {"a byte 1251 leaves undefined goes back as itself", "\xCA", u"\u0098",
+         "\xCA\r\n[F]\r\nK=\x98\r\n"},
+        {"ANSI lacks the character", "\xCA", u"日本", std::nullopt},
         {"UTF-8 has it", "\xEF\xBB\xBF", u"日", "\xEF\xBB\xBF[F]\r\nK=\xE6\x97\xA5\r\n"},
         {"UTF-16 BE", Utf16(u"", true), u"Ж", Utf16(u"[F]\r\nK=Ж\r\n", true)},
         {"blanks kept by quotes", "[F]\nK=1\n", u" a\t", "[F]\nK=\" a\t\"\n"},
@@ -91,6 +92,38 @@ TEST(IniFile, TextValuesInTheFilesEncodingAndQuotedWhereBlanksOrQuotesWouldGo) {
         if (c.after) {
             EXPECT_EQ(ini.Read("F", "K"), c.value) << c.what;
         }
+    }
+}
+
+// Without a byte-order mark: on Linux UTF-8 when the whole file is, as Linux
+// editors write it; on Windows always the ANSI code page.
+TEST(IniFile, AFileWithoutAMarkIsUtf8OnLinuxWhenItIsValidUtf8) {
+#if defined(_WIN32)
+    const bool onLinux = false;
+#else
+    const bool onLinux = true;
+#endif
+    const std::string utf8 = "[F]\nK=\xD0\x9D\xD0\xB5\xD1\x82\n";  // Нет
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u16string read;
+    };
+    const Case cases[] = {
+        {"UTF-8", utf8, onLinux ? u"Нет" : u"РќРµС‚"},
+        {"one byte that is no UTF-8 makes it all Windows-1251", utf8 + "; \xCA\n",
+         u"РќРµС‚"},
+        {"Windows-1251", "[F]\nK=\xCD\xE5\xF2\n", u"Нет"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IniFile(c.bytes).Read("F", "K"), c.read) << c.what;
+
+    // A new file and an ASCII one take text in UTF-8 on Linux.
+    const std::string kept = "K=\xE6\x97\xA5\xE6\x9C\xAC\r\n";  // 日本
+    for (const auto& [before, after] : {std::pair<std::string, std::string>{"", "[F]\r\n" + kept},
+                                        {"[F]\r\nA=1\r\n", "[F]\r\nA=1\r\n" + kept}}) {
+        IniFile ini(before);
+        EXPECT_EQ(ini.Write("F", "K", u"日本"), onLinux);
+        EXPECT_EQ(ini.Bytes(), onLinux ? after : before);
     }
 }
 

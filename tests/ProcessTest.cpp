@@ -88,18 +88,19 @@ constexpr long kReceipts = 150;
 constexpr int kKills = 40;
 #endif
 
-TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
-    TempProfile profile;
+// The numbers that so many workers, started together, were handed out, in
+// order; on Windows half of the workers of the other width, when it is there.
+std::vector<int> NumbersOfWorkers(const TempProfile& profile, int32_t number, int count, long each) {
     std::optional<fs::path> other = OtherWidthFolder();
     std::vector<std::unique_ptr<ChildProcess>> workers;
-    for (int i = 0; i < kWorkers; ++i) {
-        // On Windows half of them of the other width, when it is there.
-        fs::path folder = other && i % 2 == 1 ? *other : OwnFolder();
-        workers.push_back(StartWorker(folder, profile, 3, kReceipts));
-        ASSERT_TRUE(workers.back()->Started());
+    for (int i = 0; i < count; ++i) {
+        workers.push_back(StartWorker(other && i % 2 == 1 ? *other : OwnFolder(), profile, number, each));
+        if (!workers.back()->Started()) {
+            ADD_FAILURE() << "worker " << i << " did not start";
+            return {};
+        }
     }
     Go(profile);
-
     std::vector<int> numbers;
     for (auto& worker : workers) {
         std::string line;
@@ -107,6 +108,12 @@ TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
         EXPECT_EQ(worker->Wait(), 0);
     }
     std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
+    TempProfile profile;
+    std::vector<int> numbers = NumbersOfWorkers(profile, 3, kWorkers, kReceipts);
     std::vector<int> expected(kWorkers * kReceipts);
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(numbers, expected);
@@ -114,9 +121,38 @@ TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
     EXPECT_EQ(ReadBytes(profile.StateFile(3)),
               "[MAIN]\r\nCurrentCheck=" + std::to_string(kWorkers * kReceipts) + "\r\n");
 #if defined(_WIN32)
-    if (!other)
+    if (!OtherWidthFolder())
         GTEST_SKIP() << "only processes of this width took part: build the other Windows "
                         "flavour too for 32-bit and 64-bit processes together";
+#endif
+}
+
+// With the shift's rules on, every receipt checks the shift and counts itself
+// under the same lock that numbers it.
+TEST(SharedRegister, ShiftCountersEqualWhatWasHandedOut) {
+    constexpr int kProcesses = 8;
+#if defined(_WIN32)
+    constexpr long kEach = 20;
+#else
+    constexpr long kEach = 60;
+#endif
+    TempProfile profile;
+    fs::create_directories(profile.StateFolder());
+    const std::string rules = "[RULES]\r\nShiftOrder=1\r\nShiftCounters=1\r\n";
+    WriteBytes(profile.StateFile(4), "[MAIN]\r\nCurrentSmena=1\r\nCurrentCheck=1\r\nStatus=2\r\n"
+                                     "ShiftReceipts=0\r\nShiftDocuments=1\r\n" + rules);
+    std::vector<int> numbers = NumbersOfWorkers(profile, 4, kProcesses, kEach);
+    const int total = kProcesses * static_cast<int>(kEach);
+    std::vector<int> expected(total);
+    std::iota(expected.begin(), expected.end(), 2);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(ArchivedNumbers(profile, 4, 1), expected);
+    EXPECT_EQ(ReadBytes(profile.StateFile(4)),
+              "[MAIN]\r\nCurrentSmena=1\r\nCurrentCheck=" + std::to_string(total + 1) +
+                  "\r\nStatus=2\r\nShiftReceipts=" + std::to_string(total) +
+                  "\r\nShiftDocuments=" + std::to_string(total + 1) + "\r\n" + rules);
+#if defined(_WIN32)
+    if (!OtherWidthFolder()) GTEST_SKIP() << "only processes of this width took part";
 #endif
 }
 

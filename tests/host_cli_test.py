@@ -24,6 +24,8 @@ LIBRARY = next(os.path.join(os.path.dirname(HOST), name)
                for name in ["Vestrel64.dll", "Vestrel32.dll", "libVestrel64.so"]
                if os.path.exists(os.path.join(os.path.dirname(HOST), name)))
 BITS = 32 if LIBRARY.endswith("32.dll") else 64
+# What a state file that the tool makes is written in.
+STATE_ENCODING = "cp1251" if WINDOWS else "utf-8"
 
 
 def loaded_library_path(name):
@@ -641,8 +643,9 @@ class Faults(unittest.TestCase):
         for _ in range(2):
             expect_one_line_failure(self, run("call", "OpenShift"), 1,
                                     "OpenShift returned false: Смена превысила 24 часа")
-        # The file keeps the fault in the encoding it has: Windows-1251 for a new one.
-        self.assertIn("OpenShift=Смена превысила 24 часа\r\n".encode("cp1251"),
+        # The file keeps the fault in the encoding it has: for a new one
+        # Windows-1251 on Windows, UTF-8 on Linux.
+        self.assertIn("OpenShift=Смена превысила 24 часа\r\n".encode(STATE_ENCODING),
                       read_bytes(state_file(1)))
         self.assertEqual(self.ok("fault", "--clear", "openshift"),
                          "register 1: removed\n  OpenShift  every  Смена превысила 24 часа\n")
@@ -676,7 +679,6 @@ class Faults(unittest.TestCase):
             (["fault", "ProcessCheck", ""], 2, "the text of a fault cannot be empty"),
             (["fault", "ProcessCheck", "two\nlines"], 2, "the text of a fault must be one line"),
             (["fault", "ProcessCheck", "5;x"], 2, '"5;x" would read as a count and a text'),
-            (["fault", "ProcessCheck", "日本"], 2, "has a character the state file's encoding lacks"),
             (["fault", "ProcessCheck", "x", "--times", "0"], 2, "--times needs a whole number from 1 to"),
             (["fault", "ProcessCheck", "x", "--times"], 2, "--times needs a value"),
             (["fault", "--clear", "--times", "2"], 2, "--clear takes no --times"),
@@ -685,6 +687,9 @@ class Faults(unittest.TestCase):
             (["call", "GetVersion", "--times", "1"], 2, "--times is not an option of call"),
             (["--npp", "14", "fault", "Open", "x"], 1, "Unable to write to "),
         ]
+        if WINDOWS:
+            cases.append((["fault", "ProcessCheck", "日本"], 2,
+                          "has a character the state file's encoding lacks"))
         for args, expected_status, message in cases:
             with self.subTest(args=args):
                 status, out, err = run(*args)
@@ -693,6 +698,82 @@ class Faults(unittest.TestCase):
                 self.assertTrue(err.startswith("vestrel-host: ") and err.endswith("\n"), err)
                 self.assertEqual(err.count("\n"), 1, err)
                 self.assertIn(message, err)
+
+
+class Rules(unittest.TestCase):
+    """rules and shift-opened switch a register's rules and date its shift."""
+
+    def ok(self, *args):
+        status, out, err = run(*args)
+        self.assertEqual((status, err), (0, ""), args)
+        return out
+
+    def table(self, *states):
+        names = ["ShiftOrder", "ShiftLength", "ReceiptCheck", "ShiftCounters"]
+        return "".join(f"  {name:16}{state}\n" for name, state in zip(names, states))
+
+    def test_switching_rules_and_listing_them(self):
+        self.assertEqual(self.ok("--npp", "61", "rules"), "register 61:\n" + self.table(*["off"] * 4))
+        self.assertFalse(os.path.exists(state_file(61)))
+        self.assertEqual(self.ok("--npp", "61", "rules", "on", "shiftorder", "ShiftCounters"),
+                         "register 61:\n" + self.table("on", "off", "off", "on"))
+        self.assertEqual(read_bytes(state_file(61)), b"[RULES]\r\nShiftOrder=1\r\nShiftCounters=1\r\n")
+        self.assertEqual(run_json("--npp", "61", "rules"), {"register": 61, "rules": {
+            "ShiftOrder": True, "ShiftLength": False, "ReceiptCheck": False, "ShiftCounters": True}})
+        self.assertEqual(self.ok("--npp", "61", "rules", "on"), "register 61:\n" + self.table(*["on"] * 4))
+        self.assertEqual(self.ok("--npp", "61", "rules", "off", "SHIFTLENGTH"),
+                         "register 61:\n" + self.table("on", "off", "on", "on"))
+        self.assertEqual(self.ok("--npp", "61", "rules", "off"), "register 61:\n" + self.table(*["off"] * 4))
+
+    def test_a_shift_under_the_rules(self):
+        self.ok("--npp", "62", "rules", "on", "ShiftOrder", "ShiftLength", "ShiftCounters")
+        expect_one_line_failure(self, run("call", "ProcessCheck", "int:62"), 1,
+                                "ProcessCheck returned false: Смена не открыта (GetLastError code 4)")
+        self.assertEqual(run_json("call", "OpenShift", "int:62")["params"][4]["value"], 1)
+        self.assertEqual(self.ok("--npp", "62", "shift-opened", "-25"),
+                         "register 62: the open shift opened at " + state(62)["ShiftOpened"] + "\n")
+        before = read_bytes(state_file(62))
+        expect_one_line_failure(self, run("call", "ProcessCheck", "int:62"), 1,
+                                "ProcessCheck returned false: Смена превысила 24 часа (GetLastError code 5)")
+        self.assertEqual(read_bytes(state_file(62)), before)
+        self.assertEqual(run_json("--npp", "62", "shift-opened", "2026-01-01T09:30:00"),
+                         {"register": 62, "shiftOpened": "2026-01-01T09:30:00"})
+        self.ok("--npp", "62", "shift-opened", "-1")
+        self.ok("--npp", "62", "rules", "on", "ReceiptCheck")
+        sale = ('CheckPackage=wstr:<CheckPackage><Parameters OperationType="1"/><Positions>'
+                '<FiscalString Name="Хлеб" Quantity="1" PriceWithDiscount="50" '
+                'AmountWithDiscount="50" VATRate="none"/></Positions><Payments Cash="%s"/>'
+                '</CheckPackage>')
+        expect_one_line_failure(self, run("call", "ProcessCheck", "int:62", sale % "40"), 1,
+                                "ProcessCheck returned false: Чек не принят: оплата 40.00 меньше "
+                                "итога 50.00 (GetLastError code 6)")
+        self.assertEqual(run_json("call", "ProcessCheck", "int:62", sale % "50")["params"][3]["value"], 2)
+        # Each refusal is in the archive, apart from the documents.
+        self.assertEqual([(r["method"], r["code"]) for r in run_json("--npp", "62", "check")["refused"]],
+                         [("ProcessCheck", 4), ("ProcessCheck", 5), ("ProcessCheck", 6)])
+        closed = run_json("call", "CloseShift", "int:62")["params"][2]["value"]
+        self.assertIn('NumberOfChecks="1" NumberOfDocuments="3"', closed)
+        # No shift open: nothing to date.
+        expect_one_line_failure(self, run("--npp", "62", "shift-opened", "-25"), 1,
+                                "register 62 has no open shift")
+
+    def test_each_error_is_one_line_and_a_status(self):
+        os.makedirs(state_file(63))
+        rules = "the rules are: ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters"
+        time = "shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS"
+        cases = [
+            (["rules", "on", "ShiftOrder", "Nope"], 2, '"Nope" is not a rule; ' + rules),
+            (["rules", "maybe"], 2, 'rules takes on or off and the rules to switch, not "maybe"'),
+            (["shift-opened"], 2, "shift-opened needs TIME|-HOURS"),
+            (["shift-opened", "-1", "-2"], 2, 'shift-opened takes at most 1 operand(s), got "-2"'),
+            (["shift-opened", "yesterday"], 2, time + ', not "yesterday"'),
+            (["shift-opened", "2026-02-29T10:00:00"], 2, time),
+            (["shift-opened", "-1.5"], 2, time),
+            (["--npp", "63", "rules", "on"], 1, "Unable to write to "),
+        ]
+        for args, expected_status, message in cases:
+            with self.subTest(args=args):
+                expect_one_line_failure(self, run(*args), expected_status, message)
 
 
 class Demo(unittest.TestCase):

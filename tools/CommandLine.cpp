@@ -88,7 +88,9 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+        // A negative number is an operand: shift-opened -25.
+        bool negative = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+        if (optionsEnded || arg == "-" || !arg.starts_with("-") || negative) {
             positional.push_back(arg);
             continue;
         }

@@ -4,6 +4,7 @@
 #include "FaultCommands.h"
 #include "HostError.h"
 #include "LibraryCommands.h"
+#include "RuleCommands.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ void CheckTape(const HostOptions& options) {
 void RunArchive(CommandRun& run) { run.status = RunArchiveCommand(run.options, run.out); }
 
 void RunFaults(CommandRun& run) { run.out = RunFaultCommand(run.options); }
+
+void RunRules(CommandRun& run) { run.out = RunRuleCommand(run.options); }
 
 void SetNumber(int32_t& field, std::string_view option, int32_t lowest, const std::string& value) {
     if (!ParseWholeNumber(value, lowest, field))
@@ -105,6 +108,23 @@ const CommandSpec kCommands[] = {
      "to fail (every: until cleared) and the text.\n",
      "faults\n--npp 2 faults",
      0, 0, true, RunFaults, nullptr},
+    {"rules", "rules [on|off [RULE...]]", "the rules the register keeps, or switches them",
+     "Shows each rule of the register, on or off, or switches the rules named (in\n"
+     "any letter case), or all of them when none is named. The rules, kept in the\n"
+     "state file's section RULES:\n"
+     "  ShiftOrder     no second shift (code 3), nothing on a closed one (code 4)\n"
+     "  ShiftLength    no receipt or cash on a shift over 24 hours old (code 5)\n"
+     "  ReceiptCheck   no receipt with a finding of check (code 6)\n"
+     "  ShiftCounters  CloseShift tells the shift's receipts and documents\n"
+     "No library is loaded.\n",
+     "rules\nrules on\nrules on ShiftOrder ShiftCounters\nrules off ShiftLength",
+     0, SIZE_MAX, true, RunRules, nullptr},
+    {"shift-opened", "shift-opened TIME|-HOURS", "dates the open shift's opening back",
+     "Sets when the register's open shift was opened: TIME in local time\n"
+     "(YYYY-MM-DDTHH:MM:SS) or HOURS ago, so that ShiftLength's 24 hours can be\n"
+     "tried at once. No library is loaded.\n",
+     "shift-opened -25\nshift-opened 2026-12-20T09:00:00",
+     1, 1, true, RunRules, nullptr},
 };
 const size_t kCommandCount = std::size(kCommands);
 

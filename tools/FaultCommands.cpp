@@ -8,7 +8,6 @@
 #include "../platform/unicode.h"
 #include "Faults.h"
 #include "HostError.h"
-#include "RegisterFiles.h"
 #include "StateStore.h"
 #include "Vestrel.h"
 
@@ -106,7 +105,7 @@ std::string Table(const std::vector<ArmedOne>& faults) {
 
 std::string RunFaultCommand(const HostOptions& options) {
     int32_t number = options.npp;
-    std::u16string path = RegisterFilePath(RegisterFolder(), RegisterNumberText(number), u"txt");
+    std::u16string path = StateFile::PathOf(number);
     std::string heading = "register " + std::to_string(number) + ":";
     if (options.command == "faults") {
         std::vector<ArmedOne> armed =

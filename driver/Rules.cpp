@@ -1,0 +1,68 @@
+#include "Rules.h"
+
+#include "../platform/platform.h"
+#include "../platform/unicode.h"
+#include "../receipts/Findings.h"
+#include "FixedTexts.h"
+#include "LocalTime.h"
+#include "StateStore.h"
+
+namespace {
+
+// How long a shift may stay open.
+constexpr int64_t kShiftSeconds = 24 * 60 * 60;
+
+std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace
+
+RuleSet::RuleSet(const IniFile& file) {
+    for (size_t i = 0; i < std::size(kRuleNames); ++i)
+        if (file.Read(kRuleSection, kRuleNames[i]) == u"1") on_ |= 1u << i;
+}
+
+std::optional<Rule> RuleNamed(std::string_view name) {
+    for (size_t i = 0; i < std::size(kRuleNames); ++i)
+        if (PlatformSameTextIgnoreCase(Utf8ToUtf16(name), Ascii(kRuleNames[i])))
+            return static_cast<Rule>(i);
+    return std::nullopt;
+}
+
+void SwitchRule(IniFile& file, Rule rule, bool on) {
+    file.Write(kRuleSection, kRuleNames[static_cast<size_t>(rule)], on ? "1" : "0");
+}
+
+RuleRefused::RuleRefused(int32_t code, std::u16string text)
+    : std::runtime_error(Utf16ToUtf8(text)), code(code), text(std::move(text)) {}
+
+std::optional<int64_t> OpenShiftAge(const StateFile& state) {
+    std::optional<std::u16string> opened = state.ReadText(state_key::kShiftOpened);
+    if (!opened) return std::nullopt;
+    std::optional<int64_t> since = LocalTimeSeconds(Utf16ToUtf8(*opened));
+    std::optional<int64_t> now = LocalTimeSeconds(PlatformLocalTime());
+    if (!since || !now) return std::nullopt;
+    return *now - *since;
+}
+
+void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse use) {
+    bool open = state.ShiftOpen();
+    if (rules.On(Rule::ShiftOrder)) {
+        if (use == ShiftUse::Opens && open)
+            throw RuleRefused(error_code::kShiftOpen, std::u16string(refusal_text::kShiftOpen));
+        if (use != ShiftUse::Opens && !open)
+            throw RuleRefused(error_code::kNoShift, std::u16string(refusal_text::kNoShift));
+    }
+    if (rules.On(Rule::ShiftLength) && use == ShiftUse::WorksIn && open) {
+        std::optional<int64_t> age = OpenShiftAge(state);
+        if (age && *age > kShiftSeconds)
+            throw RuleRefused(error_code::kShiftTooLong,
+                              std::u16string(refusal_text::kShiftTooLong));
+    }
+}
+
+void RefuseByReceiptCheck(std::string_view package) {
+    std::vector<Finding> findings = ReceiptFindings(ReadReceipt(package));
+    if (findings.empty()) return;
+    throw RuleRefused(error_code::kReceiptRejected,
+                      std::u16string(refusal_text::kReceiptRejected) + Utf8ToUtf16(findings[0].ru));
+}

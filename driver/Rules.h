@@ -1,0 +1,56 @@
+// The rules of a real register, each switched on by hand or by vestrel-host in
+// section RULES of the register's state file: a key per rule, by name in any
+// letter case, value 1 on and anything else off. With none on, the register
+// refuses nothing. A refused call fails as an armed fault's does, with a code
+// and a text of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "IniFile.h"
+
+class StateFile;
+
+inline constexpr std::string_view kRuleSection = "RULES";
+
+enum class Rule { ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters };
+// In the order of Rule.
+inline constexpr std::string_view kRuleNames[] = {"ShiftOrder", "ShiftLength", "ReceiptCheck",
+                                                  "ShiftCounters"};
+
+class RuleSet {
+public:
+    explicit RuleSet(const IniFile& file);
+    bool On(Rule rule) const { return (on_ >> static_cast<int>(rule) & 1) != 0; }
+
+private:
+    unsigned on_ = 0;
+};
+
+// By its name in any letter case.
+std::optional<Rule> RuleNamed(std::string_view name);
+void SwitchRule(IniFile& file, Rule rule, bool on);
+
+// A call that a rule refuses: GetLastError's code and text.
+struct RuleRefused : std::runtime_error {
+    RuleRefused(int32_t code, std::u16string text);
+    int32_t code;
+    std::u16string text;
+};
+
+// What a call does with the register's shift.
+enum class ShiftUse { Opens, Closes, WorksIn };
+// Throws RuleRefused when ShiftOrder or ShiftLength forbids the call now.
+void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse use);
+
+// Throws RuleRefused with code 6 when the receipt model finds anything in
+// the package (UTF-8): the text names the first finding, in Russian.
+void RefuseByReceiptCheck(std::string_view package);
+
+// How old the open shift is, in seconds, by its ShiftOpened and the local time
+// now; nothing when its opening time is missing or unreadable.
+std::optional<int64_t> OpenShiftAge(const StateFile& state);

@@ -1,0 +1,94 @@
+#include "RuleCommands.h"
+
+#include <vector>
+
+#include "../platform/platform.h"
+#include "../platform/unicode.h"
+#include "HostError.h"
+#include "LocalTime.h"
+#include "Rules.h"
+#include "StateStore.h"
+
+namespace {
+
+std::string RuleList() {
+    std::string names;
+    for (std::string_view name : kRuleNames) names += (names.empty() ? "" : ", ") + std::string(name);
+    return names;
+}
+
+std::string Heading(int32_t number) { return "register " + std::to_string(number); }
+
+std::string States(const IniFile& file, const HostOptions& options) {
+    RuleSet rules(file);
+    std::string out;
+    for (size_t i = 0; i < std::size(kRuleNames); ++i) {
+        bool on = rules.On(static_cast<Rule>(i));
+        std::string name(kRuleNames[i]);
+        if (options.json)
+            out += std::string(out.empty() ? "" : ",") + "\"" + name + "\":" + (on ? "true" : "false");
+        else
+            out += "  " + name + std::string(16 - name.size(), ' ') + (on ? "on" : "off") + "\n";
+    }
+    if (options.json)
+        return "{\"register\":" + std::to_string(options.npp) + ",\"rules\":{" + out + "}}\n";
+    return Heading(options.npp) + ":\n" + out;
+}
+
+std::string Rules(const std::u16string& path, const HostOptions& options) {
+    if (options.operands.empty())
+        return States(StateFile(path, StateFile::Access::Read).Contents(), options);
+    const std::string& verb = options.operands[0];
+    if (verb != "on" && verb != "off")
+        throw UsageError("rules takes on or off and the rules to switch, not \"" + verb + "\"");
+    std::vector<Rule> named;
+    for (size_t i = 1; i < options.operands.size(); ++i) {
+        std::optional<Rule> rule = RuleNamed(options.operands[i]);
+        if (!rule)
+            throw UsageError("\"" + options.operands[i] + "\" is not a rule; the rules are: " +
+                             RuleList());
+        named.push_back(*rule);
+    }
+    if (named.empty())
+        for (size_t i = 0; i < std::size(kRuleNames); ++i) named.push_back(static_cast<Rule>(i));
+
+    StateFile state(path, StateFile::Access::Update);
+    const std::string before = state.Contents().Bytes();
+    for (Rule rule : named) SwitchRule(state.Contents(), rule, verb == "on");
+    if (state.Contents().Bytes() != before) state.Save();
+    return States(state.Contents(), options);
+}
+
+// TIME as it is, or -HOURS back from now.
+std::string OpeningTime(const std::string& given) {
+    if (LocalTimeSeconds(given)) return given;
+    bool hours = given.size() >= 2 && given.size() <= 7 && given[0] == '-' &&
+                 given.find_first_not_of("0123456789", 1) == std::string::npos;
+    std::optional<int64_t> now = LocalTimeSeconds(PlatformLocalTime());
+    if (hours && now) return LocalTimeText(*now - std::stoll(given.substr(1)) * 3600);
+    throw UsageError("shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS, not \"" + given +
+                     "\"");
+}
+
+std::string ShiftOpened(const std::u16string& path, const HostOptions& options) {
+    std::string opened = OpeningTime(options.operands[0]);
+    StateFile state(path, StateFile::Access::Update);
+    if (!state.ShiftOpen())
+        throw HostError(Heading(options.npp) + " has no open shift: open one with OpenShift first");
+    state.WriteText(state_key::kShiftOpened, opened);
+    state.Save();
+    if (options.json)
+        return "{\"register\":" + std::to_string(options.npp) + ",\"shiftOpened\":\"" + opened +
+               "\"}\n";
+    std::string out = Heading(options.npp) + ": the open shift opened at " + opened + "\n";
+    if (!RuleSet(state.Contents()).On(Rule::ShiftLength))
+        out += "  ShiftLength is off: turn it on with rules on ShiftLength\n";
+    return out;
+}
+
+}  // namespace
+
+std::string RunRuleCommand(const HostOptions& options) {
+    std::u16string path = StateFile::PathOf(options.npp);
+    return options.command == "rules" ? Rules(path, options) : ShiftOpened(path, options);
+}
