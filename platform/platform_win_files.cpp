@@ -207,11 +207,12 @@ HANDLE OpenNoLink(std::u16string_view path, DWORD access, DWORD disposition, Pla
         if (found == PlatformEntry::File) found = PlatformEntry::Unreadable;
         return file;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) found = PlatformEntry::Unreadable;
-    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) found = PlatformEntry::Link;
-    else if (GetFileType(file) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        found = PlatformEntry::Other;
+    // The attributes alone: under wine every fuller query of a handle is dear.
+    FILE_ATTRIBUTE_TAG_INFO info;
+    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info))
+        found = PlatformEntry::Unreadable;
+    else if (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) found = PlatformEntry::Link;
+    else if (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) found = PlatformEntry::Other;
     else found = PlatformEntry::File;
     return file;
 }

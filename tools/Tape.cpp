@@ -291,11 +291,10 @@ public:
         Wrap(basis, lines_);
     }
 
-    TapeLines& lines_;
-
 private:
     const TapeLayout& layout_;
     const RegisterData& data_;
+    TapeLines& lines_;
 };
 
 }  // namespace
