@@ -231,7 +231,7 @@ const char kEnvironmentAndFiles[] =
     "\n"
     "FILES\n"
     "  %APPDATA%\\1C\\1cv8\\Vestrel\\Vestrel_<n>.txt      register <n>'s state:\n"
-    "                                                 settings, counters, faults\n"
+    "                                                 settings, counters, faults, rules\n"
     "  %APPDATA%\\1C\\1cv8\\Vestrel\\Vestrel_<n>.journal  register <n>'s archive of documents\n"
     "  Vestrel64.dll, Vestrel32.dll                   the add-in, beside this program\n";
 #else
@@ -244,7 +244,7 @@ const char kEnvironmentAndFiles[] =
     "\n"
     "FILES\n"
     "  $XDG_DATA_HOME/1C/1cv8/Vestrel/Vestrel_<n>.txt      register <n>'s state:\n"
-    "                                                      settings, counters, faults\n"
+    "                                                      settings, counters, faults, rules\n"
     "  $XDG_DATA_HOME/1C/1cv8/Vestrel/Vestrel_<n>.journal  register <n>'s archive of\n"
     "                                                      documents\n"
     "  libVestrel64.so                                     the add-in, beside this program\n";
