@@ -1,6 +1,7 @@
 #include "ArchiveViews.h"
 
 #include "Decimal.h"
+#include "MarkupText.h"
 #include "RecordJson.h"
 #include "Utf8.h"
 
@@ -34,20 +35,6 @@ std::string Row(const std::string& time, const std::string& kind, const std::str
 std::string DocumentName(const ArchiveRecord& record) {
     if (record.document) return "document " + std::to_string(*record.document);
     return record.kind + " at " + record.time;
-}
-
-std::string XmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -87,8 +74,8 @@ void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Sh
             for (const Finding& finding : record.findings) text += name + ": " + finding.en + "\n";
         return;
     }
-    testCases_ += "    <testcase classname=\"" + XmlEscaped(record.kind) + "\" name=\"" +
-                  XmlEscaped(name) + "\"";
+    testCases_ += "    <testcase classname=\"" + MarkupEscaped(record.kind) + "\" name=\"" +
+                  MarkupEscaped(name) + "\"";
     if (record.findings.empty()) {
         testCases_ += "/>\n";
         return;
@@ -97,8 +84,8 @@ void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Sh
     testCases_ += ">\n";
     for (const Finding& finding : record.findings) {
         if (!json_) text += name + ": " + finding.en + "\n";
-        testCases_ += "      <failure type=\"" + XmlEscaped(finding.rule) + "\" message=\"" +
-                      XmlEscaped(finding.en) + "\">" + XmlEscaped(finding.ru) + "</failure>\n";
+        testCases_ += "      <failure type=\"" + MarkupEscaped(finding.rule) + "\" message=\"" +
+                      MarkupEscaped(finding.en) + "\">" + MarkupEscaped(finding.ru) + "</failure>\n";
     }
     testCases_ += "    </testcase>\n";
 }
@@ -113,6 +100,6 @@ std::string CheckReport::Junit(const std::string& suite) const {
     std::string counts = " tests=\"" + std::to_string(records_) + "\" failures=\"" +
                          std::to_string(failedRecords_) + "\"";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"vestrel-host check\"" +
-           counts + ">\n  <testsuite name=\"" + XmlEscaped(suite) + "\"" + counts + ">\n" +
+           counts + ">\n  <testsuite name=\"" + MarkupEscaped(suite) + "\"" + counts + ">\n" +
            testCases_ + "  </testsuite>\n</testsuites>\n";
 }

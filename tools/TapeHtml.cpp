@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "MarkupText.h"
 #include "QrSvg.h"
 
 namespace {
@@ -35,23 +36,9 @@ h2 { font-size: 1.15em; border-bottom: 1px solid #888; padding-bottom: .2em; }
 }
 )";
 
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string Slip(const TapeLines& lines) {
     std::string html = "<pre class=\"slip\">";
-    for (size_t i = 0; i < lines.size(); ++i) html += (i ? "\n" : "") + Escaped(lines[i]);
+    for (size_t i = 0; i < lines.size(); ++i) html += (i ? "\n" : "") + MarkupEscaped(lines[i]);
     return html + "</pre>";
 }
 
@@ -61,8 +48,8 @@ TapeHtml::TapeHtml(TapeLanguage language, const std::string& title, TapeSink sin
     : layout_(language), sink_(std::move(sink)) {
     sink_("<!DOCTYPE html>\n<html lang=\"" +
           std::string(language == TapeLanguage::Russian ? "ru" : "en") +
-          "\"><head><meta charset=\"utf-8\"><title>" + Escaped(title) + "</title>\n<style>" +
-          kStyle + "</style></head>\n<body><main>\n<h1>" + Escaped(title) + "</h1>\n");
+          "\"><head><meta charset=\"utf-8\"><title>" + MarkupEscaped(title) + "</title>\n<style>" +
+          kStyle + "</style></head>\n<body><main>\n<h1>" + MarkupEscaped(title) + "</h1>\n");
 }
 
 void TapeHtml::ShiftBegins(const Shift& shift) {
@@ -70,7 +57,7 @@ void TapeHtml::ShiftBegins(const Shift& shift) {
     layout_.ShiftBegins();
     flagged_.clear();
     sink_("<section class=\"shift\" id=\"shift-" + std::to_string(shifts_) + "\">\n<h2>" +
-          Escaped(layout_.Title(shift, false)) + "</h2>\n<div class=\"documents\">\n");
+          MarkupEscaped(layout_.Title(shift, false)) + "</h2>\n<div class=\"documents\">\n");
 }
 
 void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
@@ -90,7 +77,8 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
     html += "</div>";
     if (!slip.findings.empty()) {
         html += "<ul class=\"findings\">";
-        for (const std::string& finding : slip.findings) html += "<li>" + Escaped(finding) + "</li>";
+        for (const std::string& finding : slip.findings)
+            html += "<li>" + MarkupEscaped(finding) + "</li>";
         html += "</ul>";
         flagged_.emplace_back(anchor, layout_.Name(record));
     }
@@ -99,12 +87,12 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
 
 void TapeHtml::ShiftEnds(const Shift& shift) {
     std::string html = "</div>\n</section>\n<div class=\"overview\"><h2><a href=\"#shift-" +
-                       std::to_string(shifts_) + "\">" + Escaped(layout_.Title(shift, true)) +
+                       std::to_string(shifts_) + "\">" + MarkupEscaped(layout_.Title(shift, true)) +
                        "</a></h2>" + Slip(layout_.Figures(shift));
     if (!flagged_.empty()) {
-        html += "<p class=\"flagged\">" + Escaped(layout_.Say(TapeWord::Findings)) + ": ";
+        html += "<p class=\"flagged\">" + MarkupEscaped(layout_.Say(TapeWord::Findings)) + ": ";
         for (const auto& [anchor, name] : flagged_)
-            html += "<a href=\"#" + anchor + "\">" + Escaped(name) + "</a>";
+            html += "<a href=\"#" + anchor + "\">" + MarkupEscaped(name) + "</a>";
         html += "</p>";
     }
     sink_(html + "</div>\n");
