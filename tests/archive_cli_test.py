@@ -12,6 +12,7 @@ import sys
 import tempfile
 import unittest
 from xml.etree import ElementTree
+from cli_support import program_path, profile_environment
 
 HOST, FIXTURE, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3:]
 WINDOWS = HOST.endswith(".exe")
@@ -44,11 +45,6 @@ JOURNAL = [  # kind, number, operation, total signed as the summaries sign it
 ]
 RULES = {19: ["amount"], 20: ["payments-short"], 21: ["non-cash-over"], 22: ["vat"],
          23: ["name", "quantity"], 24: ["xml"], 26: ["no-shift"]}
-def program_path(path):
-    # Wine maps drive Z: to the Unix root.
-    return "Z:" + path.replace("/", "\\") if WINDOWS else path
-
-
 def install(profile, number, lines):
     folder = os.path.join(profile, "1C", "1cv8", "Vestrel")
     os.makedirs(folder, exist_ok=True)
@@ -126,7 +122,7 @@ class ArchiveCommands(unittest.TestCase):
 
     def test_check_junit_has_a_case_per_document_and_a_failure_per_finding(self):
         report = os.path.join(PROFILE, "check.xml")
-        status, out, _ = run("check", "--junit", program_path(report))
+        status, out, _ = run("check", "--junit", program_path(report, WINDOWS))
         self.assertEqual(status, 1)
         self.assertIn("document 19: ", out)
         suite = ElementTree.parse(report).getroot().find("testsuite")
@@ -139,11 +135,11 @@ class ArchiveCommands(unittest.TestCase):
         self.assertEqual(cases[1].findall("failure"), [])
 
     def test_archive_option_reads_any_file(self):
-        fixture = program_path(FIXTURE)
+        fixture = program_path(FIXTURE, WINDOWS)
         self.assertEqual(run("--npp", "2", "check", "--archive", fixture), run("check"))
         self.assertEqual(run("--archive", fixture, "journal"), run("journal"))
         self.assertEqual(run("tape", "--archive", fixture), run("tape"))
-        status, out, err = run("check", "--archive", program_path(os.path.join(PROFILE, "none")))
+        status, out, err = run("check", "--archive", program_path(os.path.join(PROFILE, "none"), WINDOWS))
         self.assertEqual((status, out), (2, ""))
         self.assertIn("none does not exist", err)
 
@@ -182,9 +178,5 @@ if __name__ == "__main__":
     with tempfile.TemporaryDirectory() as PROFILE:
         install(PROFILE, 1, FIXTURE_LINES)
         install(PROFILE, 2, WHOLE_LINES[:3] + [""])
-        ENV = dict(os.environ)
-        if WINDOWS:
-            ENV.update(LC_ALL="ru_RU.UTF-8", VESTREL_TEST_APPDATA=program_path(PROFILE))
-        else:
-            ENV.update(APPDATA=PROFILE, HOME=PROFILE, XDG_DATA_HOME=PROFILE)
+        ENV = profile_environment(PROFILE, WINDOWS)
         unittest.main(argv=[sys.argv[0]])

@@ -16,15 +16,11 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 from large_archive import line, write_archive  # noqa: E402
+from cli_support import program_path
 
 HOST, PACKAGES, MEASURE, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3] == "measure", sys.argv[4:]
 WINDOWS = HOST.endswith(".exe")
 BOUND_KB = 64 * 1024
-
-
-def program_path(path):
-    # Wine maps drive Z: to the Unix root.
-    return "Z:" + path.replace("/", "\\") if WINDOWS else path
 
 
 def run(*args):
@@ -51,7 +47,7 @@ def nested_receipt(size):
 
 class Readers(unittest.TestCase):
     def commands(self, archive):
-        page = program_path(os.path.join(FOLDER, "tape.html"))
+        page = program_path(os.path.join(FOLDER, "tape.html"), WINDOWS)
         return (["journal"], ["tape"], ["tape", "--html", page], ["check"])
 
     @unittest.skipUnless(MEASURE, "peaks measured on the Linux build without sanitizers")
@@ -59,7 +55,7 @@ class Readers(unittest.TestCase):
         archive = os.path.join(FOLDER, "full.journal")
         write_archive(archive, 64 << 20, PACKAGES)
         for command in self.commands(archive):
-            status, err, peak = run(*command, "--archive", program_path(archive))
+            status, err, peak = run(*command, "--archive", program_path(archive, WINDOWS))
             self.assertIn(status, (0, 1), (command, err))
             self.assertLessEqual(peak, BOUND_KB, command)
 
@@ -69,7 +65,7 @@ class Readers(unittest.TestCase):
         with open(archive, "w", encoding="utf-8", newline="\n") as out:
             out.write(line("receipt", 1, 1, {"Electronically": False, "CheckPackage": receipt}))
         for command in self.commands(archive):
-            status, err, peak = run(*command, "--archive", program_path(archive))
+            status, err, peak = run(*command, "--archive", program_path(archive, WINDOWS))
             self.assertIn(status, (0, 1), (command, err))
             print(f"{' '.join(command)}: peak {peak // 1024} MiB", file=sys.stderr)
 

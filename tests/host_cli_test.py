@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from cli_support import program_path, profile_environment
 
 HOST, FAULTY, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3:]
 WINDOWS = HOST.endswith(".exe")
@@ -43,19 +44,9 @@ DEMO = ["GetVersion", "GetDescription", "GetParameters", "SetParameter", "Open",
         "GetCurrentStatus", "Close"]
 
 
-def program_path(path):
-    # Wine maps drive Z: to the Unix root.
-    return "Z:" + path.replace("/", "\\") if WINDOWS else path
-
-
 def environment(profile):
-    env = dict(os.environ)
+    env = profile_environment(profile, WINDOWS)
     env.pop("FAULTY_ADDIN", None)
-    if WINDOWS:
-        # Wine takes the ANSI code page from the Unix locale: a Russian Windows.
-        env.update(LC_ALL="ru_RU.UTF-8", VESTREL_TEST_APPDATA=program_path(profile))
-    else:
-        env.update(APPDATA=profile, HOME=profile, XDG_DATA_HOME=profile)
     return env
 
 
@@ -114,7 +105,7 @@ class Methods(unittest.TestCase):
     def test_table_has_a_row_per_method_and_one_per_parameter(self):
         status, out, err = run("methods")
         self.assertEqual((status, err), (0, ""))
-        self.assertEqual(out.splitlines()[0], "Methods of " + program_path(LIBRARY))
+        self.assertEqual(out.splitlines()[0], "Methods of " + program_path(LIBRARY, WINDOWS))
         lines = out.splitlines()[2:]
         rows = [line.split() for line in lines if not line.startswith("      ")]
         self.assertEqual(len(rows), 23)
@@ -202,7 +193,7 @@ class Call(unittest.TestCase):
         status, out, err = run("--npp", "2", "call", "GetLineLength", "int:5")
         self.assertEqual((status, err), (0, ""))
         self.assertEqual([line.split() for line in out.splitlines()],
-                         [["Register", "2,", program_path(LIBRARY)],
+                         [["Register", "2,", program_path(LIBRARY, WINDOWS)],
                           ["GetLineLength", "(ПолучитьШиринуСтроки)"],
                           ["return", "bool", "true"], ["0", "DeviceID", "in", "int", "5"],
                           ["1", "LineLength", "out", "int", "48"]])
@@ -237,7 +228,7 @@ class Call(unittest.TestCase):
                          [("int", 22), ("empty", None), ("double", 5)])
 
     def test_library_option(self):
-        methods = run_json("--lib", program_path(FAULTY), "methods")
+        methods = run_json("--lib", program_path(FAULTY, WINDOWS), "methods")
         self.assertEqual([m["name"] for m in methods],
                          ["SetParameter", "Open", "GetLastError", "Refuse", "Leak"])
         # Names come from the interface: a method it does not know has none.
@@ -273,8 +264,8 @@ class Session(unittest.TestCase):
 
 class Failures(unittest.TestCase):
     def test_each_failure_is_one_line_on_stderr_and_a_status(self):
-        missing = program_path(os.path.join(tempfile.gettempdir(), "no-such-dir", "Vestrel.dll"))
-        faulty = program_path(FAULTY)
+        missing = program_path(os.path.join(tempfile.gettempdir(), "no-such-dir", "Vestrel.dll"), WINDOWS)
+        faulty = program_path(FAULTY, WINDOWS)
         cases = [
             (["call", "NoSuchMethod"], 2, "no method NoSuchMethod; nearest: "),
             (["--json", "call", "ProcesCheck"], 2,
@@ -468,9 +459,9 @@ class CommandLine(unittest.TestCase):
 
     def test_a_missing_profile_folder_is_named_as_missing(self):
         missing = os.path.join(PROFILE, "no-such-folder")
-        env = ({"VESTREL_TEST_APPDATA": program_path(missing)} if WINDOWS
+        env = ({"VESTREL_TEST_APPDATA": program_path(missing, WINDOWS)} if WINDOWS
                else {"APPDATA": missing})
-        said = "the folder that APPDATA names does not exist: " + program_path(missing)
+        said = "the folder that APPDATA names does not exist: " + program_path(missing, WINDOWS)
         cases = [(["call", "GetVersion"], 1,
                   f"cannot open register 1: Open returned false: {said} (GetLastError code 2)"),
                  (["faults"], 1, said), (["journal"], 1, said)]
@@ -507,7 +498,7 @@ class LibraryOption(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="касса ✓ ", dir=PROFILE)
 
     def full(self, name):
-        return program_path(os.path.join(self.folder, name))
+        return program_path(os.path.join(self.folder, name), WINDOWS)
 
     def test_a_bare_name_is_the_file_in_the_current_folder(self):
         name = os.path.basename(LIBRARY)
@@ -538,7 +529,7 @@ class LibraryOption(unittest.TestCase):
         library_name = os.path.basename(LIBRARY)
         cases = [
             ("missing", "there is no file " + self.full("missing")),
-            (".", program_path(self.folder) + " is a folder; the library in it would be " +
+            (".", program_path(self.folder, WINDOWS) + " is a folder; the library in it would be " +
              self.full(library_name)),
             ("other-width", f"{self.full('other-width')} is a {other_width}-bit library and "
              f"{this}: load it with the {other_width}-bit build's vestrel-host"),
@@ -563,7 +554,7 @@ class LibraryOption(unittest.TestCase):
             # A Linux build loads the other Linux build's library: no case.
             if os.path.isfile(built) and (WINDOWS or preset != "linux64") and \
                     built != os.path.realpath(LIBRARY):
-                cases.append((program_path(built), program_path(built) + " " + sentence + this))
+                cases.append((program_path(built, WINDOWS), program_path(built, WINDOWS) + " " + sentence + this))
         for typed, message in cases:
             with self.subTest(typed=typed):
                 result = run("--lib", typed, "methods", cwd=self.folder)

@@ -18,6 +18,7 @@ import sys
 import tempfile
 import unittest
 import zlib
+from cli_support import program_path
 
 LIBRARY, TOOL, BUILT_LIBRARY, BUILT_TOOL, OBJDUMP, NM, ADDR2LINE = sys.argv[1:8]
 RUNNER = sys.argv[8:]
@@ -60,11 +61,6 @@ def exported_addresses(path):
         return {name: base + int(rvas[ordinal], 16) for ordinal, name in names}
     symbols = run(NM, "-D", "--defined-only", path).split()
     return {name: int(address, 16) for address, name in zip(symbols[0::3], symbols[2::3])}
-
-
-def program_path(path):
-    # Wine maps drive Z: to the Unix root.
-    return "Z:" + path.replace("/", "\\") if IS_DLL else path
 
 
 class Pe:
@@ -190,7 +186,7 @@ class ShippedFiles(unittest.TestCase):
 
     def test_tool_runs_from_dist_on_the_library_beside_it(self):
         self.assertEqual(self.version_status, 0, self.version_output)
-        beside = program_path(os.path.realpath(LIBRARY))
+        beside = program_path(os.path.realpath(LIBRARY), IS_DLL)
         # The tool's own version and the one GetVersion gave through the library.
         self.assertEqual(self.version_output.splitlines(),
                          ["vestrel-host 1.0", f"add-in 1.0: {beside}"])

@@ -14,6 +14,7 @@ import sys
 import tempfile
 import unittest
 from xml.etree import ElementTree
+from cli_support import program_path, profile_environment
 
 HOST, PACKAGES, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3:]
 WINDOWS = HOST.endswith(".exe")
@@ -100,12 +101,7 @@ class Archive:
     def write(self, path):
         with open(path, "w", encoding="utf-8", newline="\n") as file:
             file.write("\n".join(self.lines) + "\n")
-        return program_path(path)
-
-
-def program_path(path):
-    # Wine maps drive Z: to the Unix root.
-    return "Z:" + path.replace("/", "\\") if WINDOWS else path
+        return program_path(path, WINDOWS)
 
 
 def run(*args):
@@ -184,9 +180,5 @@ class Fixtures(unittest.TestCase):
 
 if __name__ == "__main__":
     with tempfile.TemporaryDirectory() as WORK:
-        ENV = dict(os.environ)
-        if WINDOWS:
-            ENV.update(LC_ALL="ru_RU.UTF-8", VESTREL_TEST_APPDATA=program_path(WORK))
-        else:
-            ENV.update(APPDATA=WORK, HOME=WORK, XDG_DATA_HOME=WORK)
+        ENV = profile_environment(WORK, WINDOWS)
         unittest.main(argv=[sys.argv[0]])

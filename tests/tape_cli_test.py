@@ -18,6 +18,7 @@ import sys
 import tempfile
 import time
 import unittest
+from cli_support import program_path, profile_environment
 
 HOST, DATA, OTHER_HOST, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 WINDOWS = HOST.endswith(".exe")
@@ -39,11 +40,6 @@ QR_CODES = {
 def expected(name):
     with open(os.path.join(DATA, name), encoding="utf-8") as text:
         return text.read()
-
-
-def program_path(path):
-    # Wine maps drive Z: to the Unix root.
-    return "Z:" + path.replace("/", "\\") if WINDOWS else path
 
 
 def run(*args, host=None):
@@ -107,7 +103,7 @@ def slips_of(tape):
 
 class Tape(unittest.TestCase):
     def test_tape_in_russian_and_english(self):
-        archive = ["--archive", program_path(FIXTURE)]
+        archive = ["--archive", program_path(FIXTURE, WINDOWS)]
         self.assertEqual(run("tape", *archive), (0, expected("tape.ru.txt"), ""))
         self.assertEqual(run("tape", "--lang", "en", *archive), (0, expected("tape.en.txt"), ""))
         self.assertEqual(run("tape", "--lang", "de", *archive)[0], 2)
@@ -115,8 +111,8 @@ class Tape(unittest.TestCase):
 
     def test_page_shows_every_slip_and_reads_back_each_qr_code(self):
         page_file = os.path.join(PROFILE, "tape.html")
-        archive = ["--archive", program_path(FIXTURE)]
-        self.assertEqual(run("tape", "--html", program_path(page_file), *archive), (0, "", ""))
+        archive = ["--archive", program_path(FIXTURE, WINDOWS)]
+        self.assertEqual(run("tape", "--html", program_path(page_file, WINDOWS), *archive), (0, "", ""))
         with open(page_file, encoding="utf-8") as written:
             page_text = written.read()
         # The same page on the standard output.
@@ -212,9 +208,5 @@ def read_qr_codes():
 
 if __name__ == "__main__":
     with tempfile.TemporaryDirectory() as PROFILE:
-        ENV = dict(os.environ)
-        if WINDOWS:
-            ENV.update(LC_ALL="ru_RU.UTF-8", VESTREL_TEST_APPDATA=program_path(PROFILE))
-        else:
-            ENV.update(APPDATA=PROFILE, HOME=PROFILE, XDG_DATA_HOME=PROFILE)
+        ENV = profile_environment(PROFILE, WINDOWS)
         unittest.main(argv=[sys.argv[0]])
