@@ -42,6 +42,7 @@ public:
     bool Wide() const { return encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be; }
     bool LoneLastByte() const { return Wide() && (bytes_.size() - start_) % 2 == 1; }
     bool BigEndian() const { return encoding_ == Encoding::Utf16Be; }
+    bool Ansi() const { return encoding_ == Encoding::Ansi; }
 
     char16_t At(size_t i) const {
         size_t at = Offset(i);
@@ -206,6 +207,25 @@ bool NeedsQuotes(std::u16string_view value) {
     return quoted || IsBlank(first) || IsBlank(value.back());
 }
 
+// On Linux a Windows-1251 file that a change leaves well-formed UTF-8 would
+// read as UTF-8 from then on, its other values as other text: it goes over to
+// UTF-8 whole instead, so that every value reads as it did.
+void KeepReading(std::string& bytes, bool wasAnsi) {
+#if defined(_WIN32)
+    (void)bytes, (void)wasAnsi;
+#else
+    bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!wasAnsi || ascii || !Utf8ToUtf16Strict(bytes)) return;
+    std::u16string text;
+    for (unsigned char byte : bytes) {
+        // A byte the code page leaves undefined stands for itself, as it reads.
+        char16_t decoded = cp1251::Decode(byte);
+        text += decoded != 0 ? decoded : char16_t{byte};
+    }
+    bytes = Utf16ToUtf8(text);
+#endif
+}
+
 }  // namespace
 
 std::optional<std::u16string> IniFile::Read(std::string_view section, std::string_view key) const {
@@ -268,6 +288,7 @@ bool IniFile::Write(std::string_view section, std::string_view key, std::u16stri
         from = to = bytes_.size();
     }
     bytes_.replace(from, to - from, *encoded);
+    KeepReading(bytes_, units.Ansi());
     return true;
 }
 
@@ -276,6 +297,8 @@ bool IniFile::Remove(std::string_view section, std::string_view key) {
     Layout layout = Find(units, section, key);
     if (!layout.key) return false;
     size_t from = units.Offset(layout.key->lineBegin);
+    bool wasAnsi = units.Ansi();
     bytes_.erase(from, units.Offset(layout.key->nextLine) - from);
+    KeepReading(bytes_, wasAnsi);
     return true;
 }

@@ -3,7 +3,8 @@
 // sets. Knows ANSI (taken as Windows-1251), UTF-8 with a byte-order mark and
 // UTF-16 with one; CR LF, LF or CR line ends. Any bytes at all are a file.
 // On Linux a file without a mark is UTF-8 when it is well-formed UTF-8 (an
-// empty or ASCII file too), and Windows-1251 otherwise.
+// empty or ASCII file too), and Windows-1251 otherwise; a Windows-1251 file
+// that a change would leave well-formed UTF-8 is turned into UTF-8 whole.
 #pragma once
 
 #include <optional>

@@ -1,12 +1,14 @@
 // The INI codec over arbitrary bytes, as the state store uses it: read the
 // three keys, write them one by one, take one out. Each write must read back,
 // leave the other keys as they read, and keep every byte outside the key's
-// line; taking a key out must leave the others as they read.
+// line (unless it turns a Windows-1251 file into UTF-8 whole, lest the file
+// read as UTF-8 otherwise); taking a key out must leave the others as they read.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "IniFile.h"
+#include "../platform/unicode.h"
 
 namespace {
 
@@ -63,6 +65,11 @@ bool ChangedWithinOneLine(const std::string& before, const std::string& after) {
     return breaks <= (tail == 0 ? 3u : 1u);
 }
 
+// A file of 8-bit text that now reads as UTF-8.
+bool WentOverToUtf8(const std::string& before, const std::string& after) {
+    return Mark(before) == 0 && !Utf8ToUtf16Strict(before) && Utf8ToUtf16Strict(after);
+}
+
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace
@@ -82,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ini.Read("main", key) != Ascii(text)) __builtin_trap();
         for (int k = 0; k < 3; ++k)
             if (kKeys[k] != key && ini.Read("MAIN", kKeys[k]) != others[k]) __builtin_trap();
-        if (!ChangedWithinOneLine(before, ini.Bytes())) __builtin_trap();
+        if (!WentOverToUtf8(before, ini.Bytes()) && !ChangedWithinOneLine(before, ini.Bytes()))
+            __builtin_trap();
     }
 
     // A key taken out again, as a spent fault is: the others read as they did.

@@ -117,6 +117,15 @@ TEST(IniFile, AFileWithoutAMarkIsUtf8OnLinuxWhenItIsValidUtf8) {
     };
     for (const Case& c : cases) EXPECT_EQ(IniFile(c.bytes).Read("F", "K"), c.read) << c.what;
 
+    // A change that would leave a Windows-1251 file well-formed UTF-8 turns it
+    // into UTF-8 whole on Linux: the other values read as they did.
+    for (bool remove : {false, true}) {
+        IniFile ini("[F]\nK=\xD0\x9D\xD0\xB5\xD1\x82\nX=\xCA\n");  // РќРµС‚, К
+        EXPECT_TRUE(remove ? ini.Remove("F", "X") : ini.Write("F", "X", u"1"));
+        EXPECT_EQ(ini.Read("F", "K"), u"РќРµС‚") << remove;
+        EXPECT_EQ(IniFile(ini.Bytes()).Read("F", "K"), u"РќРµС‚") << remove;
+    }
+
     // A new file and an ASCII one take text in UTF-8 on Linux.
     const std::string kept = "K=\xE6\x97\xA5\xE6\x9C\xAC\r\n";  // 日本
     for (const auto& [before, after] : {std::pair<std::string, std::string>{"", "[F]\r\n" + kept},
