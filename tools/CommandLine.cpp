@@ -7,13 +7,13 @@
 
 namespace {
 
-const OptionSpec* LongOption(std::string_view name) {
+const OptionRow* LongOption(std::string_view name) {
     for (size_t i = 0; i < kOptionCount; ++i)
         if (kOptions[i].name == name) return &kOptions[i];
     return nullptr;
 }
 
-const OptionSpec* ShortOption(char letter) {
+const OptionRow* ShortOption(char letter) {
     for (size_t i = 0; i < kOptionCount; ++i)
         if (kOptions[i].letter == letter) return &kOptions[i];
     return nullptr;
@@ -21,7 +21,7 @@ const OptionSpec* ShortOption(char letter) {
 
 // An option of every command, or of the listed ones, where "-" stands for the
 // program run without a command (--version).
-bool BelongsTo(const OptionSpec& option, std::string_view command) {
+bool BelongsTo(const OptionRow& option, std::string_view command) {
     if (option.commands.empty()) return true;
     std::string_view wanted = command.empty() ? "-" : command;
     for (size_t start = 0; start < option.commands.size();) {
@@ -34,7 +34,7 @@ bool BelongsTo(const OptionSpec& option, std::string_view command) {
 }
 
 // How the option was typed, for the messages.
-std::string Spelled(const OptionSpec& option, bool asLetter) {
+std::string Spelled(const OptionRow& option, bool asLetter) {
     return asLetter ? std::string("-") + option.letter : std::string(option.name);
 }
 
@@ -57,7 +57,7 @@ void CheckOperands(const CommandSpec& command, const std::vector<std::string>& o
 
 // An option as given, with the value it was given and how it was spelled.
 struct GivenOption {
-    const OptionSpec* spec;
+    const OptionRow* known;
     std::string value;
     bool asLetter;
 };
@@ -100,42 +100,42 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
         }
         if (arg.starts_with("--")) {
             size_t equals = arg.find('=');
-            const OptionSpec* spec = LongOption(std::string_view(arg).substr(0, equals));
-            if (!spec) throw UsageError("unknown option " + arg.substr(0, equals) + "; try --help");
-            GivenOption option{spec, {}, false};
-            if (spec->value.empty()) {
+            const OptionRow* known = LongOption(std::string_view(arg).substr(0, equals));
+            if (!known) throw UsageError("unknown option " + arg.substr(0, equals) + "; try --help");
+            GivenOption option{known, {}, false};
+            if (known->value.empty()) {
                 if (equals != std::string::npos) throw UsageError(arg.substr(0, equals) + " takes no value");
             } else if (equals != std::string::npos) {
                 option.value = arg.substr(equals + 1);
             } else if (i + 1 < args.size()) {
                 option.value = args[++i];
             } else {
-                throw UsageError(arg + " needs a value (" + std::string(spec->value) + ")");
+                throw UsageError(arg + " needs a value (" + std::string(known->value) + ")");
             }
-            spec->set(options, option.value);
+            known->set(options, option.value);
             given.push_back(option);
             continue;
         }
         // Letters: flags may go together (-jh); one that takes a value takes the
         // rest of the word (-n5) or the next word (-n 5).
         for (size_t at = 1; at < arg.size(); ++at) {
-            const OptionSpec* spec = ShortOption(arg[at]);
-            if (!spec) throw UsageError(std::string("unknown option -") + arg[at] + "; try --help");
-            GivenOption option{spec, {}, true};
-            if (!spec->value.empty()) {
+            const OptionRow* known = ShortOption(arg[at]);
+            if (!known) throw UsageError(std::string("unknown option -") + arg[at] + "; try --help");
+            GivenOption option{known, {}, true};
+            if (!known->value.empty()) {
                 if (at + 1 < arg.size()) {
                     option.value = arg.substr(at + 1);
                 } else if (i + 1 < args.size()) {
                     option.value = args[++i];
                 } else {
-                    throw UsageError(Spelled(*spec, true) + " needs a value (" +
-                                     std::string(spec->value) + ")");
+                    throw UsageError(Spelled(*known, true) + " needs a value (" +
+                                     std::string(known->value) + ")");
                 }
-                spec->set(options, option.value);
+                known->set(options, option.value);
                 given.push_back(option);
                 break;
             }
-            spec->set(options, option.value);
+            known->set(options, option.value);
             given.push_back(option);
         }
     }
@@ -159,8 +159,8 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
     }
     if (!options.version && !command) throw UsageError("no command; try --help");
     for (const GivenOption& option : given)
-        if (!BelongsTo(*option.spec, options.command))
-            throw UsageError(Spelled(*option.spec, option.asLetter) +
+        if (!BelongsTo(*option.known, options.command))
+            throw UsageError(Spelled(*option.known, option.asLetter) +
                              (command ? " is not an option of " + options.command
                                       : " goes with a command"));
     if (options.version) return;
@@ -172,7 +172,7 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
 
 namespace {
 
-std::string OptionLabel(const OptionSpec& option) {
+std::string OptionLabel(const OptionRow& option) {
     std::string label = option.letter ? std::string("-") + option.letter + ", " : "    ";
     label += option.name;
     if (!option.value.empty()) label += " " + std::string(option.value);
@@ -213,7 +213,7 @@ std::string Sentence(std::string_view summary) {
 std::string OptionsOf(std::string_view command) {
     std::vector<std::pair<std::string, std::string_view>> rows;
     for (size_t i = 0; i < kOptionCount; ++i) {
-        const OptionSpec& option = kOptions[i];
+        const OptionRow& option = kOptions[i];
         if (command.empty() || BelongsTo(option, command)) rows.emplace_back(OptionLabel(option), option.help);
     }
     return Columns(rows);

@@ -54,7 +54,7 @@ struct CommandSpec {
     void (*check)(const HostOptions&);
 };
 
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;      // "--npp"
     char letter;                // 'n' for -n, 0 for none
     std::string_view value;     // "N"; empty for a flag
@@ -66,7 +66,7 @@ struct OptionSpec {
 
 extern const CommandSpec kCommands[];
 extern const size_t kCommandCount;
-extern const OptionSpec kOptions[];
+extern const OptionRow kOptions[];
 extern const size_t kOptionCount;
 
 // Options in the forms --name VALUE, --name=VALUE, -x VALUE, -xVALUE, before or

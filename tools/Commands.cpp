@@ -128,7 +128,7 @@ const CommandSpec kCommands[] = {
 };
 const size_t kCommandCount = std::size(kCommands);
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"--npp", 'n', "N", "", "the register to work on, 0 to 2147483647 (default 1)",
      [](HostOptions& o, const std::string& v) { SetNumber(o.npp, "--npp", 0, v); }},
     {"--json", 'j', "", "", "JSON output, for scripts",
