@@ -1,5 +1,6 @@
 #include "Xml.h"
 
+#include <array>
 #include <cstdint>
 #include <unordered_set>
 
@@ -19,6 +20,16 @@ struct XmlFault {
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// What an attribute value's plain run stops at: either quote, markup, a
+// reference, and every control character (white space other than a space
+// becomes one).
+constexpr std::array<bool, 256> kSpecialInValue = [] {
+    std::array<bool, 256> special{};
+    for (int c = 0; c < 0x20; ++c) special[c] = true;
+    special['"'] = special['\''] = special['<'] = special['&'] = true;
+    return special;
+}();
 
 // Control characters other than white space are no XML character.
 bool IsForbidden(char c) { return static_cast<unsigned char>(c) < 0x20 && !IsSpace(c); }
@@ -194,6 +205,12 @@ private:
         char quote = text_[pos_++];
         std::string value;
         for (;;) {
+            // The run of characters that stand for themselves, at once.
+            size_t run = pos_;
+            while (run < text_.size() && !kSpecialInValue[static_cast<unsigned char>(text_[run])])
+                ++run;
+            value.append(text_.substr(pos_, run - pos_));
+            pos_ = run;
             if (AtEnd()) Fail("unterminated attribute value");
             char c = Peek();
             if (c == quote) break;
@@ -219,7 +236,7 @@ private:
         element.name = Name();
         // Past a few attributes their names are looked up in a set, so that
         // an element with many of them costs no more than their length.
-        std::vector<std::string_view> names;
+        std::array<std::string_view, kFewAttributes> few;
         std::unordered_set<std::string_view> nameSet;
         for (;;) {
             bool spaced = !AtEnd() && IsSpace(Peek());
@@ -232,15 +249,16 @@ private:
             if (Peek() == '>') break;
             if (!spaced) Fail("expected white space before an attribute");
             std::string_view name = NameInText();
+            size_t count = element.attributes.size();
             bool seen = false;
-            if (names.size() < kFewAttributes) {
-                for (std::string_view earlier : names) seen = seen || earlier == name;
+            if (count < kFewAttributes) {
+                for (size_t i = 0; i < count; ++i) seen = seen || few[i] == name;
+                few[count] = name;
             } else {
-                if (nameSet.empty()) nameSet.insert(names.begin(), names.end());
+                if (nameSet.empty()) nameSet.insert(few.begin(), few.end());
                 seen = !nameSet.insert(name).second;
             }
             if (seen) Fail("attribute " + std::string(name) + " given twice");
-            names.push_back(name);
             XmlAttribute attribute;
             attribute.name = name;
             SkipSpaces();

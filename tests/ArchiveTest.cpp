@@ -190,7 +190,9 @@ TEST(Archive, OldestRecordsGiveWayToTheBound) {
         for (size_t i = 0; i < lines.size(); ++i)
             ASSERT_EQ(lines[i], line(n - static_cast<int>(lines.size() - 1 - i))) << "after " << n;
         // Never fewer than the newest half of the bound, whole lines.
-        if (n > 20) ASSERT_GE((lines.size() + 1) * (line(1).size() + 1), static_cast<size_t>(kBound / 2));
+        if (n > 20) {
+            ASSERT_GE((lines.size() + 1) * (line(1).size() + 1), static_cast<size_t>(kBound / 2));
+        }
     }
     std::string before = archive.Bytes();
     EXPECT_FALSE(append(std::string(kBound / 2, 'x') + "\n", kBound));

@@ -47,14 +47,24 @@ ShownCharacter NextShownCharacter(std::string_view text, size_t start) {
 }
 
 size_t DisplayWidth(std::string_view text) {
-    bool printableAscii = true;
-    for (char c : text) printableAscii &= c >= 0x20 && c < 0x7F;
-    if (printableAscii) return text.size();
+    // A shown character is as wide as its code points together, so the sum
+    // over code points needs no grapheme breaks; ASCII and Cyrillic first.
     size_t width = 0;
     for (size_t at = 0; at < text.size();) {
-        ShownCharacter shown = NextShownCharacter(text, at);
-        width += shown.width;
-        at = shown.end;
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x20 && c < 0x7F) {
+            ++width;
+            ++at;
+        } else if ((c == 0xD0 || c == 0xD1) && at + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+            ++width;
+            at += 2;
+        } else {
+            size_t length = 0;
+            utf8proc_int32_t code = CodePointAt(text, at, length);
+            width += code < 0 ? 1 : static_cast<size_t>(utf8proc_charwidth(code));
+            at += length;
+        }
     }
     return width;
 }

@@ -450,19 +450,31 @@ std::string TapeLayout::Title(const Shift& shift, bool ended) const {
     return title;
 }
 
+namespace {
+
+// The lines, each ended, and a rule of `rule` across the tape under them.
+std::string Joined(const TapeLines& lines, char rule) {
+    size_t size = kTapeWidth + 1;
+    for (const std::string& line : lines) size += line.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) text.append(line).push_back('\n');
+    text.append(kTapeWidth, rule).push_back('\n');
+    return text;
+}
+
+}  // namespace
+
 void TapeText::ShiftBegins(const Shift&) { layout_.ShiftBegins(); }
 
 void TapeText::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
     TapeSlip slip = layout_.Slip(record, shift);
-    std::string text;
-    for (const std::string& line : slip.lines) text += line + "\n";
     for (const std::string& finding : slip.findings) {
-        TapeLines lines;
-        Wrap(finding, lines, 3);
-        lines.front().replace(0, 2, "!!");
-        for (const std::string& line : lines) text += line + "\n";
+        size_t first = slip.lines.size();
+        Wrap(finding, slip.lines, 3);
+        slip.lines[first].replace(0, 2, "!!");
     }
-    sink_(text + std::string(kTapeWidth, '-') + "\n");
+    sink_(Joined(slip.lines, '-'));
 }
 
 void TapeText::ShiftEnds(const Shift& shift) {
@@ -470,7 +482,5 @@ void TapeText::ShiftEnds(const Shift& shift) {
     TapeLines lines;
     Centered(layout_.Title(shift, true), lines);
     for (std::string& line : layout_.Figures(shift)) lines.push_back(std::move(line));
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    sink_(text + std::string(kTapeWidth, '=') + "\n");
+    sink_(Joined(lines, '='));
 }
