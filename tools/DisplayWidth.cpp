@@ -14,21 +14,25 @@ utf8proc_int32_t CodePointAt(std::string_view text, size_t at, size_t& length) {
     return read > 0 ? code : -1;
 }
 
+// The length in bytes of a printable ASCII character or a Cyrillic letter
+// U+0400 to U+047F at `at`, each one column wide: most of a tape, measured
+// without the library's lookups. 0 for any other character.
+size_t OneColumnLength(std::string_view text, size_t at) {
+    unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x20 && c < 0x7F) return 1;
+    bool continued = at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80;
+    return (c == 0xD0 || c == 0xD1) && continued ? 2 : 0;
+}
+
 }  // namespace
 
 ShownCharacter NextShownCharacter(std::string_view text, size_t start) {
-    // Printable ASCII and the Cyrillic letters U+0400 to U+047F, before one of
-    // them or the end, are one column on their own: most of a tape, without
-    // the library's lookups (no mark joins them).
-    auto simple = [&](size_t at) -> size_t {
-        unsigned char c = static_cast<unsigned char>(text[at]);
-        if (c >= 0x20 && c < 0x7F) return 1;
-        bool continued = at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80;
-        return (c == 0xD0 || c == 0xD1) && continued ? 2 : 0;
-    };
-    if (size_t length = simple(start)) {
+    // One of those before another, a control character or the end stands
+    // alone: no mark joins it.
+    if (size_t length = OneColumnLength(text, start)) {
         size_t next = start + length;
-        if (next == text.size() || simple(next) || static_cast<unsigned char>(text[next]) < 0x20)
+        if (next == text.size() || OneColumnLength(text, next) ||
+            static_cast<unsigned char>(text[next]) < 0x20)
             return {next, 1};
     }
     size_t length = 0;
@@ -48,23 +52,17 @@ ShownCharacter NextShownCharacter(std::string_view text, size_t start) {
 
 size_t DisplayWidth(std::string_view text) {
     // A shown character is as wide as its code points together, so the sum
-    // over code points needs no grapheme breaks; ASCII and Cyrillic first.
+    // over code points needs no grapheme breaks.
     size_t width = 0;
     for (size_t at = 0; at < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[at]);
-        if (c >= 0x20 && c < 0x7F) {
+        size_t length = OneColumnLength(text, at);
+        if (length) {
             ++width;
-            ++at;
-        } else if ((c == 0xD0 || c == 0xD1) && at + 1 < text.size() &&
-                   (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
-            ++width;
-            at += 2;
         } else {
-            size_t length = 0;
             utf8proc_int32_t code = CodePointAt(text, at, length);
             width += code < 0 ? 1 : static_cast<size_t>(utf8proc_charwidth(code));
-            at += length;
         }
+        at += length;
     }
     return width;
 }
