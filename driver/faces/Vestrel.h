@@ -122,8 +122,12 @@ private:
     // Counters run from 1 to 9999 and start again at 1 in TMyClass; in a
     // later revision they run on, up to the 32-bit limit.
     int32_t Next(int32_t value) const;
-    // A later revision's sign of a numbered document, and its first use kept.
-    std::string Sign(StateFile& state, int32_t number, int32_t document, int64_t total);
+    // Saves the state of a numbered document and records it; a later
+    // revision first keeps the register's first use and signs the document,
+    // and takes the register's status after.
+    void Keep(StateFile& state, const V8Variant* Params, std::string_view kind, Numbered& made,
+              int64_t total);
+    // A later revision keeps the register's first use.
     void TouchRegister(StateFile& state);
 
     std::u16string FilePath;
