@@ -95,6 +95,11 @@ protected:
     // text for a later revision.
     void PutText(PV8Variant V, std::u16string_view text);
 
+    std::u16string ObjectStateFile();
+    // For a method that does not read the state itself: reads it only to look
+    // for a fault on the method being called.
+    void FailIfArmedIn(const std::u16string& stateFile);
+
     int32_t NPP = 0;
     const int32_t revision_ = 0;  // 0: TMyClass
     // The last call's failure, until a call succeeds; code 0 for none.
@@ -107,10 +112,6 @@ private:
     // The register's number a parameter gives; a later revision reads 8-bit
     // text as 16-bit.
     int32_t RegisterNumberIn(const V8Variant& number) const;
-    std::u16string ObjectStateFile();
-    // For a method that does not read the state itself: reads it only to look
-    // for a fault on the method being called.
-    void FailIfArmedIn(const std::u16string& stateFile);
     void Fail(PV8Variant RetValue, PV8ParamArray Params, int descriptionAt, int32_t code,
               std::u16string text);
     // The record of a call that failed as the last error says: in the archive
