@@ -35,7 +35,8 @@ constexpr std::string_view kApplicationInputs[] = {"XMLApplicationParameters"};
     {"Close", u"Отключить", &Face::ReportSuccess, 1},                                            \
     {"DeviceTest", u"ТестУстройства", &Face::DeviceTest, 2, ObjectRegister, 0},                  \
     {"GetAdditionalActions", u"ПолучитьДополнительныеДействия", &Face::GetAdditionalActions, 1}, \
-    {"DoAdditionalAction", u"ВыполнитьДополнительноеДействие", &Face::DoAdditionalAction, 1},    \
+    {"DoAdditionalAction", u"ВыполнитьДополнительноеДействие", &Face::DoAdditionalAction, 1,     \
+     ObjectRegister},                                                                            \
     {"GetDataKKT", u"ПолучитьПараметрыККТ", &Face::GetDataKKT, 2, ParameterRegister},            \
     {"OperationFN", u"ОперацияФН", &Face::OperationFN, 3, ParameterRegister, -1,                 \
      kOperationInputs},                                                                          \
@@ -74,13 +75,14 @@ constexpr MethodRow<TMyClass4> kMethods4[] = {
      &TMyClass4::ProcessCorrectionCheck<2>, 4, OwnState, -1, kReceiptInputs},
     {"GetLocalizationPattern", u"ПолучитьШаблонЛокализации", &TMyClass4::GetLocalizationPattern,
      1},
-    {"SetLocalization", u"УстановитьЛокализацию", &TMyClass4::SetLocalization, 2},
+    {"SetLocalization", u"УстановитьЛокализацию", &TMyClass4::SetLocalization, 2, ObjectRegister},
     {"EquipmentParameters", u"ПараметрыОборудования", &TMyClass4::EquipmentParameters, 2},
     {"ConnectEquipment", u"ПодключитьОборудование", &TMyClass4::ConnectEquipment, 3,
      ConnectedRegister},
     {"DisconnectEquipment", u"ОтключитьОборудование", &TMyClass4::ReportSuccess, 1},
     {"EquipmentTest", u"ТестОборудования", &TMyClass4::EquipmentTest, 4, ObjectRegister, 2},
-    {"EquipmentAutoSetup", u"АвтонастройкаОборудования", &TMyClass4::EquipmentAutoSetup, 5},
+    {"EquipmentAutoSetup", u"АвтонастройкаОборудования", &TMyClass4::EquipmentAutoSetup, 5,
+     ObjectRegister},
     {"SetApplicationInformation", u"УстановитьИнформациюПриложения",
      &TMyClass4::SetApplicationInformation, 1, ObjectRegister, -1, kApplicationInputs},
 };
