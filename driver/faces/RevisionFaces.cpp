@@ -42,7 +42,7 @@ constexpr auto SharedRows() {
         {"GetAdditionalActions", u"ПолучитьДополнительныеДействия", &Face::GetAdditionalActions, 1},
         {"DoAdditionalAction", u"ВыполнитьДополнительноеДействие", &Face::DoAdditionalAction, 1,
          ObjectRegister},
-        {"GetDataKKT", u"ПолучитьПараметрыККТ", &Face::GetDataKKT, 2, ParameterRegister},
+        {"GetDataKKT", u"ПолучитьПараметрыККТ", &Face::GetDataKKT, 2, OwnState},
         {"OperationFN", u"ОперацияФН", &Face::OperationFN, 3, ParameterRegister, -1,
          kOperationInputs},
         {"OpenShift", u"ОткрытьСмену", &Face::OpenShift, 3, OwnState, -1, kParametersInput},
@@ -276,8 +276,8 @@ bool TMyClass4::GetLocalizationPattern(PV8Variant RetValue, PV8ParamArray Params
 }
 
 bool TMyClass4::SetLocalization(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    // The register speaks Russian whatever language is asked for.
     RefuseUnreadable(Params[1], "LocalizationPattern");
-    language_ = Wide(DocumentText(Params[0]));
     V8SetBool(RetValue, true);
     return true;
 }
