@@ -285,7 +285,8 @@ TEST(RevisionClasses, TheThreeOrderOnTMyClass3AndNumbersRunOnAcrossClasses) {
     TempProfile profile;
     Revision three(u"TMyClass3");
     EXPECT_TRUE(IsInt(three.Call(u"GetInterfaceRevision", {}).ret, 3004));
-    three.Done(u"SetParameter", {three.s.Wide(u"NPP"), HostInt(5)});
+    // 8-bit and 16-bit inputs read alike.
+    three.Done(u"SetParameter", {three.s.Text("NPP"), three.s.Text("5")});
     EXPECT_EQ(WideOf(three.Done(u"Open", {HostEmpty()}).params[0]), u"5");
     XmlElement data = three.RegisterData(5);
     EXPECT_EQ(data.Attribute("IsVendingMachine"), nullptr) << "4.x only";
