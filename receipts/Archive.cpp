@@ -31,12 +31,6 @@ std::string CashierIn(const XmlElement& element) {
     return "";
 }
 
-void ReadCash(ArchiveRecord& record) {
-    const JsonValue* amount = record.input.Member("Amount");
-    record.amount = ReadFigure(Written(amount), kMoneyScale);
-    record.amount.present = amount && amount->kind != JsonValue::Kind::Null;
-    record.findings = CashFindings(record.amount);
-}
 
 void Count(Tally& tally, int64_t amount) {
     ++tally.count;
@@ -69,6 +63,12 @@ void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
 }
 
 }  // namespace
+
+Figure ReadCashAmount(const JsonValue* amount) {
+    Figure figure = ReadFigure(Written(amount), kMoneyScale);
+    figure.present = amount && amount->kind != JsonValue::Kind::Null;
+    return figure;
+}
 
 bool ArchiveRecord::IsCorrection() const {
     return kind == "correction" || (kind == "receipt" && receipt->correction);
@@ -119,7 +119,10 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
         XmlDocument document = ParseXml(TextOf(parameters));
         if (document.wellFormed) record.cashier = CashierIn(document.root);
     }
-    if (record.kind == "cash") ReadCash(record);
+    if (record.kind == "cash") {
+        record.amount = ReadCashAmount(input.Member("Amount"));
+        record.findings = CashFindings(record.amount);
+    }
     return record;
 }
 

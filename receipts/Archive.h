@@ -101,6 +101,9 @@ private:
     size_t skippedLines_ = 0;
 };
 
+// A cash record's Amount as the readers take it: kopecks, below zero taken out.
+Figure ReadCashAmount(const JsonValue* amount);
+
 // One line's record with the findings of its own, those of the shift's state
 // aside; empty when the line holds no record.
 std::optional<ArchiveRecord> ReadRecord(std::string_view line);
