@@ -58,14 +58,13 @@ void KeepDrawerOf(StateFile& state, bool wasOn, const HostOptions& options) {
         state.Remove(state_key::kShiftCash);
         return;
     }
-    if (wasOn) return;
+    // With no shift open, OpenShift starts the drawer.
+    if (wasOn || !state.ShiftOpen()) return;
     OpenShiftDrawer found;
-    if (state.ShiftOpen()) {
-        ArchiveReader reader(found);
-        ReadLockedArchiveLines(state.Archive(), ArchivePath(options.npp),
-                               [&](std::string_view line) { reader.Read(line); });
-        reader.Finish();
-    }
+    ArchiveReader reader(found);
+    ReadLockedArchiveLines(state.Archive(), ArchivePath(options.npp),
+                           [&](std::string_view line) { reader.Read(line); });
+    reader.Finish();
     state.WriteText(state_key::kShiftCash, std::to_string(found.drawer));
 }
 
