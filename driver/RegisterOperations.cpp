@@ -39,7 +39,7 @@ std::u16string TMyClass::StateFileOf(const V8Variant& number) {
 std::u16string TMyClass::ObjectStateFile() { return GetFileName(RegisterNumberText(NPP)); }
 
 void TMyClass::FailIfArmedIn(const std::u16string& stateFile) {
-    StateFile state(stateFile, StateFile::Access::Read);
+    StateFile state(held_, stateFile, StateFile::Access::Read);
     FailIfArmed(state, calling_);
 }
 
@@ -52,7 +52,7 @@ bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Opens);
@@ -77,7 +77,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Closes);
@@ -111,7 +111,7 @@ bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params,
 }
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Read);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Read);
     FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = state.ReadInteger(state_key::kDocument, 0);
@@ -127,7 +127,7 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
 
 bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
                              std::string_view kind) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
@@ -177,7 +177,7 @@ bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::stri
                             bool inShift) {
     std::optional<StateFile> state;
     try {
-        state.emplace(StateFileOf(Params[0]), StateFile::Access::Update);
+        state.emplace(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     } catch (...) {
         // The report is made all the same: only its record is missing.
     }
@@ -192,7 +192,7 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
         // A method of the object itself names no register in position 0.
         V8Variant number{};
         V8SetInt(&number, NPP);
-        StateFile state(byObject ? ObjectStateFile() : StateFileOf(Params[0]),
+        StateFile state(held_, byObject ? ObjectStateFile() : StateFileOf(Params[0]),
                         StateFile::Access::Update);
         std::string reason = Utf16ToUtf8(errorText_);
         ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
