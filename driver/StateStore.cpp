@@ -40,11 +40,17 @@ PlatformFileLock* HeldRegister::Lock(const std::u16string& statePath) {
     Serve(statePath);
     // A file removed or put in place of the one held is opened afresh, so
     // that nothing goes into a file that is no longer the register's.
-    if (lock_ && (!lock_->Lock() || !lock_->AtPath())) lock_.reset();
+    if (lock_ && (!lock_->Lock() || !lock_->IsAt(lock_->Path()))) lock_.reset();
     if (!lock_) lock_.emplace(LockPathOf(path_));
     if (lock_->Held()) return &*lock_;
     lock_.reset();
     return nullptr;
+}
+
+void HeldRegister::Unlock() {
+    if (!lock_) return;
+    if (kOpenFilesHoldUpRemoval) lock_.reset();
+    else lock_->Unlock();
 }
 
 void HeldRegister::LetGo() {
@@ -76,13 +82,13 @@ StateFile::StateFile(HeldRegister& held, std::u16string path, Access access)
         if (now && now == held.stamp_) ini_ = held.known_;
         else Read(access);
     } catch (...) {
-        if (lock_) lock_->Unlock();
+        if (lock_) held.Unlock();
         throw;
     }
 }
 
 StateFile::~StateFile() {
-    if (held_ && lock_) lock_->Unlock();
+    if (held_ && lock_) held_->Unlock();
 }
 
 void StateFile::Read(Access access) {

@@ -5,8 +5,9 @@
 // archive, Vestrel_<n>.journal beside the state file.
 //
 // A driver object keeps what it serves between calls in a HeldRegister: the
-// lock file stays open, and the state as the object last read or wrote it is
-// used again while the file's stamp says it is unchanged.
+// lock file stays open (where an open file holds up no one's removing it),
+// and the state as the object last read or wrote it is used again while the
+// file's stamp says it is unchanged.
 #pragma once
 
 #include <optional>
@@ -43,9 +44,10 @@ inline constexpr int32_t kOpen = 2;
 class HeldRegister {
 public:
     // The register's lock file, locked, opened again when what is at its path
-    // is no longer the file held; nothing when it cannot be locked. Unlock it
-    // when done.
+    // is no longer the file held; nothing when it cannot be locked.
     PlatformFileLock* Lock(const std::u16string& statePath);
+    // Lets the lock go after Lock.
+    void Unlock();
     // Forgets the register: the lock file is closed.
     void LetGo();
 

@@ -21,10 +21,15 @@ std::u16string PlatformGetEnv(std::u16string_view name);
 std::string PlatformLocalTime();
 
 // Files and folders. Paths are full paths in the system's own form.
+// On Windows, and under wine, a file held open keeps others from removing it,
+// and the folder it is in, until it is closed: such a system's files are not
+// held open between uses.
 #if defined(_WIN32)
 inline constexpr char16_t kPathSeparator = u'\\';
+inline constexpr bool kOpenFilesHoldUpRemoval = true;
 #else
 inline constexpr char16_t kPathSeparator = u'/';
+inline constexpr bool kOpenFilesHoldUpRemoval = false;
 #endif
 
 // The user's application-data folder: APPDATA; on POSIX systems, where that is
@@ -163,10 +168,6 @@ public:
     void Unlock();
     // Takes it again; false when the system refuses.
     bool Lock();
-    // Whether the path still names the file held open, as far as the system
-    // tells it without opening the path: false once it was removed, or
-    // replaced by a file of another size or time.
-    bool AtPath() const;
 
     // Adds the bytes at the end. False when the system refuses; the file is
     // then as it was.

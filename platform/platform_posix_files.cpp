@@ -361,8 +361,6 @@ void PlatformFileLock::Unlock() {
     locked_ = false;
 }
 
-bool PlatformFileLock::AtPath() const { return IsAt(path_); }
-
 bool PlatformFileLock::Append(std::string_view bytes) {
     if (found_ != PlatformEntry::File) return false;
     int fd = static_cast<int>(handle_);

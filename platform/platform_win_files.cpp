@@ -362,23 +362,6 @@ void PlatformFileLock::Unlock() {
     locked_ = false;
 }
 
-bool PlatformFileLock::AtPath() const {
-    // Asked of the handle and of the path's attributes, never by opening the
-    // path: under wine an open costs as much as all the rest of a call.
-    HANDLE file = reinterpret_cast<HANDLE>(handle_);
-    FILE_STANDARD_INFO standard;
-    FILE_BASIC_INFO basic;
-    WIN32_FILE_ATTRIBUTE_DATA there;
-    return handle_ != -1 &&
-           GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
-           !standard.DeletePending && standard.NumberOfLinks > 0 &&
-           GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
-           GetFileAttributesExW(Wide(path_).c_str(), GetFileExInfoStandard, &there) &&
-           TimeOf(there.ftLastWriteTime) == basic.LastWriteTime.QuadPart &&
-           static_cast<int64_t>((uint64_t{there.nFileSizeHigh} << 32) | there.nFileSizeLow) ==
-               standard.EndOfFile.QuadPart;
-}
-
 bool PlatformFileLock::Append(std::string_view bytes) {
     if (found_ != PlatformEntry::File) return false;
     HANDLE file = reinterpret_cast<HANDLE>(handle_);
