@@ -156,6 +156,14 @@ TEST(SharedRegister, ShiftCountersEqualWhatWasHandedOut) {
 #endif
 }
 
+// A receipt of this process's object on the register: its number, or -1.
+int32_t ReceiptOf(TestSession& s, int32_t number) {
+    std::vector<V8Variant> params(7, HostEmpty());
+    params[0] = HostInt(number);
+    CallResult call = s.Call(u"ProcessCheck", params);
+    return call.ok && V8TypeOf(call.params[3]) == VTYPE_I4 ? call.params[3].lVal : -1;
+}
+
 // One object's calls with other writers between them: another process's
 // receipts, whose state file has the very size this object's had, and a hand
 // edit in place of the same size at once after a call. The object numbers on
@@ -164,12 +172,7 @@ TEST(SharedRegister, AnObjectSeesWhatOthersWroteBetweenItsCalls) {
     constexpr int32_t kRegister = 9;
     TempProfile profile;
     TestSession s;
-    auto receipt = [&] {
-        std::vector<V8Variant> params(7, HostEmpty());
-        params[0] = HostInt(kRegister);
-        CallResult call = s.Call(u"ProcessCheck", params);
-        return call.ok && V8TypeOf(call.params[3]) == VTYPE_I4 ? call.params[3].lVal : -1;
-    };
+    auto receipt = [&] { return ReceiptOf(s, kRegister); };
     ASSERT_EQ(receipt(), 1);
     auto worker = StartWorker(OwnFolder(), profile, kRegister, 2);
     Go(profile);
@@ -349,12 +352,7 @@ TEST(TrimmingWriter, AnObjectRecordsOnAfterAnotherProcessTrimmed) {
     constexpr int32_t kRegister = 10;
     TempProfile profile;
     TestSession s;
-    auto receipt = [&] {
-        std::vector<V8Variant> params(7, HostEmpty());
-        params[0] = HostInt(kRegister);
-        CallResult call = s.Call(u"ProcessCheck", params);
-        return call.ok && V8TypeOf(call.params[3]) == VTYPE_I4 ? call.params[3].lVal : -1;
-    };
+    auto receipt = [&] { return ReceiptOf(s, kRegister); };
     ASSERT_EQ(receipt(), 1);
     // Written over the files in place, as the object left them.
     FullArchive archive(profile, kRegister);
