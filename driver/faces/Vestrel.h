@@ -69,9 +69,9 @@ private:
     bool NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
                        std::string_view kind);
     // A report's record under the register's lock; true whatever becomes of
-    // it, unless the shift's rules refuse a report that needs the shift.
+    // it, unless the rules refuse cash in or out (`cash`: the amount in position 2).
     bool RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                      bool inShift = false);
+                      bool cash = false);
 
     int32_t NPP = 0;
     std::u16string FilePath;
