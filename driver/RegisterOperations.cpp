@@ -1,4 +1,5 @@
 // Open, the shift, receipt and report operations, and where their state files live.
+#include <cstdint>
 #include <optional>
 
 #include "../platform/platform.h"
@@ -24,6 +25,9 @@ std::string PackageText(const V8Variant& package) {
 
 // Counters run from 1 to 9999, then start again at 1.
 int32_t NextCounter(int32_t value) { return value >= 9999 ? 1 : value + 1; }
+
+// A shift's tallies only grow; a hand-edited one at the top stays there.
+int32_t Tallied(int32_t value) { return value == INT32_MAX ? value : value + 1; }
 
 }  // namespace
 
@@ -89,7 +93,7 @@ bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     int32_t documents = 1;
     if (rules.On(Rule::ShiftCounters)) {
         receipts = state.ReadInteger(state_key::kShiftReceipts, 0);
-        documents = state.ReadInteger(state_key::kShiftDocuments, 0) + 1;
+        documents = Tallied(state.ReadInteger(state_key::kShiftDocuments, 0));
         state.WriteInteger(state_key::kShiftDocuments, documents);
     }
     state.Save();
@@ -137,9 +141,9 @@ bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firs
     state.WriteInteger(state_key::kDocument, document);
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts,
-                           state.ReadInteger(state_key::kShiftReceipts, 0) + 1);
+                           Tallied(state.ReadInteger(state_key::kShiftReceipts, 0)));
         state.WriteInteger(state_key::kShiftDocuments,
-                           state.ReadInteger(state_key::kShiftDocuments, 0) + 1);
+                           Tallied(state.ReadInteger(state_key::kShiftDocuments, 0)));
     }
     state.Save();
     RecordDocument(state, {kind, shift, document, fixed_text::kFiscalSign}, Params, inputs_);

@@ -65,7 +65,7 @@ void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
     summary.net = SaturatingAdd(summary.net, direction > 0 ? receipt.total : SaturatingNegate(receipt.total));
     auto& byKind = direction > 0 ? summary.paidIn : summary.paidOut;
     for (const Payment& payment : receipt.payments) {
-        int64_t amount = payment.amount.value.value_or(0);
+        int64_t amount = Counted(payment.amount).value_or(0);
         if (payment.kind == kCash) {
             amount = SaturatingAdd(amount, -receipt.change);  // never more than the cash
             summary.drawer = SaturatingAdd(summary.drawer, direction > 0 ? amount : SaturatingNegate(amount));

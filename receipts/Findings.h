@@ -10,7 +10,7 @@
 
 struct Finding {
     // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
-    // name, quantity, no-positions, operation; of the archive: no-shift,
+    // name, quantity, negative, no-positions, operation; of the archive: no-shift,
     // shift-order, cash-zero.
     std::string rule;
     std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole

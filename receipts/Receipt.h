@@ -92,6 +92,10 @@ struct Receipt {
 
 Receipt ReadReceipt(std::string_view xml);
 
+// Money as the sums and rules take it: none for no number, and none for one
+// below zero, which is a finding of its own.
+std::optional<int64_t> Counted(const Figure& money);
+
 // A rate's percentage and whether it is a calculated one ("20/120"); empty for
 // a rate not known here. "none" is 0, not calculated.
 struct VatRate {

@@ -268,7 +268,17 @@ TEST(Findings, OneRuleForEachMistake) {
               "Cash=\"130\""), {}},
         {Sale(Item("", "1", "10", "10") + Item("Соль", "0", "20", "0") +
                   Item("Перец", "-1", "5", "-5"), "Cash=\"10\""),
-         {{"name", 1}, {"quantity", 2}, {"quantity", 3}}},
+         {{"name", 1}, {"quantity", 2}, {"quantity", 3}, {"negative", 3}}},
+        // Below zero: said so, and the other rules judge as if it were not written.
+        {Sale(Item("Чай", "1", "100", "100"), "Cash=\"100\" ElectronicPayment=\"-200\""),
+         {{"negative", 0}}},
+        {Sale(Item("Чай", "1", "-100", "-100"), "ElectronicPayment=\"0\""),
+         {{"negative", 1}, {"negative", 1}}},
+        {Sale(Item("Вода", "2", "10", "25", "VATRate=\"none\" DiscountAmount=\"-5\""),
+              "Cash=\"25\""),
+         {{"negative", 1}, {"amount", 1}}},
+        {Sale(Item("Соль", "1", "10", "10", "VATRate=\"none\" VATAmount=\"-1\""), "Cash=\"10\""),
+         {{"negative", 1}}},
         {Sale("", "Cash=\"10\""), {{"no-positions", 0}}},
         {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "CashierName=\"Ли\""), {{"operation", 0}}},
         {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "OperationType=\"5\""), {{"operation", 0}}},
@@ -412,15 +422,18 @@ TEST(Archive, SignsTheShiftsTotalsByOperation) {
         if (record.SignedTotal()) signedTotals.push_back(*record.SignedTotal());
     EXPECT_EQ(signedTotals, (std::vector<int64_t>{16500, 36400, -4500, -30000, 2000, 150000, -20050}));
 
-    // At the very end of the range the signs hold without wrapping.
+    // At the very end of the range the signs hold without wrapping; money
+    // below zero in a receipt counts for nothing.
     Recorded extreme;
     ArchiveReader extremeReader(extreme);
     ReadArchiveText(ReceiptLineOf(3, 8, 2, "-92233720368547758.08", "Cash=\\\"0\\\"") +
+                        ReceiptLineOf(3, 9, 1, "1", "Cash=\\\"1\\\" ElectronicPayment=\\\"-200\\\"") +
                         Cash(3, "\"-92233720368547758.08\""),
                     extremeReader);
-    ASSERT_EQ(extreme.records.size(), 2u);
-    EXPECT_EQ(extreme.records[0].SignedTotal(), INT64_MAX);
-    EXPECT_EQ(extreme.shifts[0].summary.net, INT64_MAX);
+    ASSERT_EQ(extreme.records.size(), 3u);
+    EXPECT_EQ(extreme.records[0].SignedTotal(), 0);
+    EXPECT_EQ(extreme.shifts[0].summary.net, 100);
+    EXPECT_EQ(extreme.shifts[0].summary.paidIn[1], 0);
     EXPECT_EQ(extreme.shifts[0].summary.cashOut.total, INT64_MAX);
 }
 

@@ -236,6 +236,19 @@ TEST(Rules, ShiftCountersGiveWhatTheShiftHeld) {
     EXPECT_TRUE(IsText(r.memory, next.params[2], closedWith("1", "3")));
 }
 
+// Hand-edited tallies at the top of the range stay there instead of wrapping.
+TEST(Rules, ShiftCountersAtTheTopStayThere) {
+    Register r;
+    WriteBytes(r.File(), State(true, "ShiftCounters=1\r\n",
+                               "ShiftReceipts=2147483647\r\nShiftDocuments=2147483647\r\n"));
+    r.Succeeds(kReceipt);
+    CallResult closed = r.Succeeds(kCloseShift);
+    EXPECT_TRUE(IsText(r.memory, closed.params[2],
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
+                       " NumberOfChecks=\"2147483647\" NumberOfDocuments=\"2147483647\""
+                       " BacklogDocumentsCounter=\"0\"/></OutputParameters>"));
+}
+
 #if !defined(_WIN32)
 // As a Linux editor writes it: UTF-8 without a mark, which the countdown keeps.
 TEST(Rules, AHandWrittenUtf8FileOnLinuxReadsAsWritten) {
