@@ -78,7 +78,7 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
     if (!slip.findings.empty()) {
         html += "<ul class=\"findings\">";
         for (const std::string& finding : slip.findings)
-            html += "<li>" + MarkupEscaped(finding) + "</li>";
+            html += "<li>" + MarkupEscaped(VisibleText(finding)) + "</li>";
         html += "</ul>";
         flagged_.emplace_back(anchor, layout_.Name(record));
     }
