@@ -171,8 +171,11 @@ ArchiveReading Send(const PlatformFile& journal, const std::u16string& olderPath
     if (since) {
         std::string seen;
         bool sameOlder = since->olderSize == fixed.olderSize && since->olderTail == fixed.olderTail;
+        // A trim killed before its cut, as a full reading finds it: the older
+        // part repeats the journal, which holds the whole archive still.
+        bool repeats = !sameOlder && older && OlderRepeatsJournal(*older, fixed.olderSize, moment);
         // Nothing trimmed since: what follows in the journal.
-        if (sameOlder && since->journalEnd <= fixed.end &&
+        if ((sameOlder || repeats) && since->journalEnd <= fixed.end &&
             moment.Read(since->journalEnd - static_cast<int64_t>(since->journalTail.size()),
                         since->journalTail.size(), seen) &&
             seen == since->journalTail) {
@@ -180,7 +183,7 @@ ArchiveReading Send(const PlatformFile& journal, const std::u16string& olderPath
             return reading;
         }
         // One trim since: the older part it made holds the journal then.
-        if (!sameOlder && older && fixed.olderSize >= since->journalEnd &&
+        if (!sameOlder && !repeats && older && fixed.olderSize >= since->journalEnd &&
             MomentJournal::TailBefore(*older, since->journalEnd, seen) && seen == since->journalTail) {
             if (!SendFile(*older, since->journalEnd, fixed.olderSize, lines) ||
                 !SendJournal(moment, 0, lines))

@@ -255,7 +255,8 @@ std::string OptionsOf(std::string_view command) {
 
 const char kExitStatus[] =
     "Exit status: 0 done, 1 the library, a call or a file failed (check: a finding),\n"
-    "2 a bad command line (check: also an archive it cannot read).\n";
+    "2 a bad command line (check: also an archive it cannot read, or any failure of\n"
+    "its own).\n";
 
 #if defined(_WIN32)
 const char kEnvironmentAndFiles[] =
