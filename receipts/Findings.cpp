@@ -194,6 +194,7 @@ void PaymentFindings(const Receipt& receipt, std::vector<Finding>& findings) {
 }  // namespace
 
 std::vector<Finding> ReceiptFindings(const Receipt& receipt) {
+    if (receipt.beyondBound) return {BeyondBoundFinding()};
     if (!receipt.wellFormed)
         return {Whole("xml", "not well-formed XML: " + receipt.xmlError,
                       "пакет не является корректным XML: " + receipt.xmlError)};
@@ -230,6 +231,15 @@ std::vector<Finding> ReceiptFindings(const Receipt& receipt) {
                                          " больше итога " + FormatMoney(receipt.total)));
     }
     return findings;
+}
+
+Finding BeyondBoundFinding() {
+    std::string mebibytes = std::to_string(kLargestPackage >> 20), nodes = std::to_string(kXmlNodeBound);
+    return Whole("range",
+                 "the document is beyond what is read: more than " + mebibytes + " MiB or " + nodes +
+                     " elements and attributes",
+                 "документ больше читаемого: более " + mebibytes + " МиБ или " + nodes +
+                     " элементов и атрибутов");
 }
 
 Finding NoShiftFinding() {

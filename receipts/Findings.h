@@ -21,6 +21,8 @@ struct Finding {
 // state is the archive's to judge.
 std::vector<Finding> ReceiptFindings(const Receipt& receipt);
 
+// A document or a record beyond what a reader holds.
+Finding BeyondBoundFinding();
 // A receipt or correction made while no shift was open.
 Finding NoShiftFinding();
 // A shift opened while one is open (opening true), or closed while none is.

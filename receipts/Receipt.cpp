@@ -299,7 +299,12 @@ std::optional<int64_t> PositionVat(const Position& position) {
 
 Receipt ReadReceipt(std::string_view xml) {
     Receipt receipt;
+    if (xml.size() > kLargestPackage) {
+        receipt.beyondBound = true;
+        return receipt;
+    }
     XmlDocument document = ParseXml(xml);
+    receipt.beyondBound = document.beyondBound;
     receipt.wellFormed = document.wellFormed;
     receipt.xmlError = std::move(document.error);
     if (!document.wellFormed) return receipt;

@@ -65,8 +65,13 @@ struct VatTotal {
     int64_t amount = 0;
 };
 
+// The most bytes of one package read, so that reading it takes bounded
+// memory, as its nodes are bounded (kXmlNodeBound); a larger one is not read.
+inline constexpr size_t kLargestPackage = size_t{4} << 20;
+
 struct Receipt {
     bool wellFormed = false;
+    bool beyondBound = false;  // not read: beyond kLargestPackage or kXmlNodeBound
     std::string xmlError;
     std::string package;          // the root element's name: CheckPackage, CheckCorrectionPackage, ...
     Operation operation = Operation::Unknown;

@@ -116,6 +116,13 @@ TEST(Rules, EachRefusalHasItsCodeAndTextAndTheRegisterNumbersOn) {
          "</CheckCorrectionPackage>"},
         {"the shift before the receipt", kReceipt, State(false, order + check), 4,
          "Смена не открыта", Sale("Хлеб", "40")},
+        {"a package beyond what is read", kReceipt, State(true, check), 6,
+         "Чек не принят: документ больше читаемого: более 4 МиБ или 16384 элементов и атрибутов",
+         [] {
+             std::string many;
+             for (int i = 0; i < 16384; ++i) many += "<a/>";
+             return "<CheckPackage>" + many + "</CheckPackage>";
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
