@@ -68,14 +68,29 @@ TEST(IoFaults, EveryStepOfAReceiptFailsCleanly) {
 }
 
 
-// A journal at half the bound, its records first: each record from here on
-// would trim it.
-void FillToHalfTheBound(const fs::path& journal, std::string bytes) {
-    auto pad = [](size_t size) { return "{\"kind\":\"pad\",\"" + std::string(size - 16, 'x') + "\"}\n"; };
-    while (bytes.size() + 2000 < kArchiveBound / 2) bytes += pad(1000);
-    bytes += pad(kArchiveBound / 2 - 50 - bytes.size());
-    WriteBytes(journal, bytes);
-}
+// Register 1 of the library whose steps fail on demand, with one receipt
+// recorded and its journal filled to half the bound: each record from here
+// on would trim it.
+struct HalfFullRegister {
+    TempProfile profile;
+    TestSession s{FaultyLibrary(), u"TMyClass"};
+    fs::path journal = profile.StateFolder() / "Vestrel_1.journal";
+    std::string first;  // the receipt's record
+
+    void Fill() {
+        ASSERT_TRUE(FaultyLibrary().Loaded()) << FaultyLibrary().Error();
+        ASSERT_TRUE(s.Call(u"SetParameter", {s.Text("NPP"), HostInt(1)}).ok);
+        ASSERT_TRUE(s.CallWithEmpty(u"Open").ok);
+        ASSERT_TRUE(Receipt(s).ok);
+        first = ReadBytes(journal).value_or("");
+        ASSERT_FALSE(first.empty());
+        auto pad = [](size_t size) { return "{\"kind\":\"pad\",\"" + std::string(size - 16, 'x') + "\"}\n"; };
+        std::string bytes = first;
+        while (bytes.size() + 2000 < kArchiveBound / 2) bytes += pad(1000);
+        bytes += pad(kArchiveBound / 2 - 50 - bytes.size());
+        WriteBytes(journal, bytes);
+    }
+};
 
 // The archive's lines, all or those since a reading's end, which `end` then becomes.
 std::vector<std::string> ReadLines(const fs::path& journal, ArchiveMark* end = nullptr) {
@@ -89,16 +104,11 @@ std::vector<std::string> ReadLines(const fs::path& journal, ArchiveMark* end = n
 // The archive's trim failing at each step of putting its older part in place:
 // the receipt is made and recorded, and no record is lost; the next trim goes.
 TEST(IoFaults, ATrimThatCannotWriteLosesNothing) {
-    ASSERT_TRUE(FaultyLibrary().Loaded()) << FaultyLibrary().Error();
-    TempProfile profile;
-    TestSession s(FaultyLibrary(), u"TMyClass");
-    ASSERT_TRUE(s.Call(u"SetParameter", {s.Text("NPP"), HostInt(1)}).ok);
-    ASSERT_TRUE(s.CallWithEmpty(u"Open").ok);
-    ASSERT_TRUE(Receipt(s).ok);
-    fs::path journal = profile.StateFolder() / "Vestrel_1.journal";
-    std::string first = ReadBytes(journal).value_or("");
-    ASSERT_FALSE(first.empty());
-    FillToHalfTheBound(journal, first);
+    HalfFullRegister r;
+    ASSERT_NO_FATAL_FAILURE(r.Fill());
+    TestSession& s = r.s;
+    const fs::path& journal = r.journal;
+    const std::string& first = r.first;
     auto lines = [&] { return ReadLines(journal).size(); };
     size_t records = lines();
 
@@ -124,14 +134,10 @@ TEST(IoFaults, ATrimThatCannotWriteLosesNothing) {
 // older part is a copy of the journal's start. A follower reading on from
 // where it was gets each record once, then and after the next trim.
 TEST(IoFaults, AFollowerSeesEachRecordOnceAcrossATrimCutShort) {
-    ASSERT_TRUE(FaultyLibrary().Loaded()) << FaultyLibrary().Error();
-    TempProfile profile;
-    TestSession s(FaultyLibrary(), u"TMyClass");
-    ASSERT_TRUE(s.Call(u"SetParameter", {s.Text("NPP"), HostInt(1)}).ok);
-    ASSERT_TRUE(s.CallWithEmpty(u"Open").ok);
-    ASSERT_TRUE(Receipt(s).ok);
-    fs::path journal = profile.StateFolder() / "Vestrel_1.journal";
-    FillToHalfTheBound(journal, ReadBytes(journal).value_or(""));
+    HalfFullRegister r;
+    ASSERT_NO_FATAL_FAILURE(r.Fill());
+    TestSession& s = r.s;
+    const fs::path& journal = r.journal;
     ArchiveMark followed;
     size_t records = ReadLines(journal, &followed).size();
 
