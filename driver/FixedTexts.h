@@ -100,6 +100,7 @@ inline constexpr int32_t kShiftOpen = 3;
 inline constexpr int32_t kNoShift = 4;
 inline constexpr int32_t kShiftTooLong = 5;
 inline constexpr int32_t kReceiptRejected = 6;
+inline constexpr int32_t kCashShort = 7;
 }  // namespace error_code
 
 // The rules' texts, held as 16-bit text as a fault's is.
@@ -109,4 +110,5 @@ inline constexpr std::u16string_view kNoShift = u"Смена не открыта
 inline constexpr std::u16string_view kShiftTooLong = u"Смена превысила 24 часа";
 // Followed by the receipt's first finding.
 inline constexpr std::u16string_view kReceiptRejected = u"Чек не принят: ";
+inline constexpr std::u16string_view kCashShort = u"Недостаточно наличных в кассе";
 }  // namespace refusal_text

@@ -74,6 +74,9 @@ struct Receipt {
     bool beyondBound = false;  // not read: beyond kLargestPackage or kXmlNodeBound
     std::string xmlError;
     std::string package;          // the root element's name: CheckPackage, CheckCorrectionPackage, ...
+    // A CheckCorrectionPackage, or a CheckPackage with CorrectionData, by
+    // whichever method it came.
+    bool correction = false;
     Operation operation = Operation::Unknown;
     bool hasOperation = false;    // OperationType or PaymentType is there
     std::string operationText;    // as written
@@ -100,6 +103,13 @@ Receipt ReadReceipt(std::string_view xml);
 // Money as the sums and rules take it: none for no number, and none for one
 // below zero, which is a finding of its own.
 std::optional<int64_t> Counted(const Figure& money);
+
+// What the receipt does to the drawer's cash: the cash less the change,
+// brought in or (below zero) paid out by its operation.
+int64_t DrawerChange(const Receipt& receipt);
+
+// The decoded text of a Base64 value when it is printable UTF-8; empty otherwise.
+std::optional<std::string> PrintableBase64(std::string_view value);
 
 // A rate's percentage and whether it is a calculated one ("20/120"); empty for
 // a rate not known here. "none" is 0, not calculated.

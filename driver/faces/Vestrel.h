@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../bridge/v8napi.h"
+#include "StateStore.h"
 
 class TMyClass : public TV8UserObject {
 public:
@@ -37,7 +38,9 @@ public:
     bool ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetLineLength(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
-    // Close and every operation that only reports success.
+    // Lets go of the register it served.
+    bool Close(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    // Every operation that only reports success.
     bool ReportSuccess(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     // The reports: they change no counter, and only leave a record.
     bool CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
@@ -66,12 +69,14 @@ private:
     bool NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
                        std::string_view kind);
     // A report's record under the register's lock; true whatever becomes of
-    // it, unless the shift's rules refuse a report that needs the shift.
+    // it, unless the rules refuse cash in or out (`cash`: the amount in position 2).
     bool RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                      bool inShift = false);
+                      bool cash = false);
 
     int32_t NPP = 0;
     std::u16string FilePath;
+    // The register served, its lock file open between calls.
+    HeldRegister held_;
     // The English name of the method being called, which a fault names.
     std::string_view calling_;
     // The names of its inputs, as its records keep them.

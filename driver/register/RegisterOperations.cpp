@@ -4,6 +4,7 @@
 
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
+#include "../receipts/Receipt.h"
 #include "DocumentArchive.h"
 #include "Faults.h"
 #include "FixedTexts.h"
@@ -17,7 +18,7 @@ namespace {
 
 // A package as UTF-8, whichever text the host passed it in.
 std::string PackageText(const V8Variant& package) {
-    if (V8TypeOf(package) == VTYPE_PSTR) return FromLibraryText(V8ReadAString(package));
+    if (V8TypeOf(package) == VTYPE_PSTR) return FromLibraryDocument(V8ReadAString(package));
     if (V8TypeOf(package) == VTYPE_PWSTR && package.pwstrVal)
         return Utf16ToUtf8(std::u16string_view(package.pwstrVal, package.wstrLen));
     return {};
@@ -43,7 +44,7 @@ std::u16string TMyClass::StateFileOf(const V8Variant& number) {
 std::u16string TMyClass::ObjectStateFile() { return GetFileName(RegisterNumberText(NPP)); }
 
 void TMyClass::FailIfArmedIn(const std::u16string& stateFile) {
-    StateFile state(stateFile, StateFile::Access::Read);
+    StateFile state(held_, stateFile, StateFile::Access::Read);
     FailIfArmed(state, calling_);
 }
 
@@ -56,7 +57,7 @@ bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Opens);
@@ -66,6 +67,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     state.WriteInteger(state_key::kDocument, document);
     state.WriteInteger(state_key::kStatus, shift_status::kOpen);
     if (rules.On(Rule::ShiftLength)) state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
+    if (rules.On(Rule::CashDrawer)) state.WriteText(state_key::kShiftCash, "0");
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts, 0);
         state.WriteInteger(state_key::kShiftDocuments, 1);
@@ -81,7 +83,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Closes);
@@ -115,7 +117,7 @@ bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params,
 }
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Read);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Read);
     FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = state.ReadInteger(state_key::kDocument, 0);
@@ -131,11 +133,15 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
 
 bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
                              std::string_view kind) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
-    if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(PackageText(Params[firstOutput - 1]));
+    if (rules.On(Rule::ReceiptCheck) || rules.On(Rule::CashDrawer)) {
+        std::string package = PackageText(Params[firstOutput - 1]);
+        if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(package);
+        if (rules.On(Rule::CashDrawer)) KeepDrawer(state, DrawerChange(ReadReceipt(package)));
+    }
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);
@@ -178,14 +184,24 @@ bool TMyClass::ReportCurrentStatusOfSettlements(PV8Variant RetValue, PV8ParamArr
 }
 
 bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                            bool inShift) {
+                            bool cash) {
     std::optional<StateFile> state;
     try {
-        state.emplace(StateFileOf(Params[0]), StateFile::Access::Update);
+        state.emplace(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     } catch (...) {
         // The report is made all the same: only its record is missing.
     }
-    if (state && inShift) RefuseByShiftRules(*state, RuleSet(state->Contents()), ShiftUse::WorksIn);
+    if (state && cash) {
+        // Cash in or out: its amount judged and the drawer kept as a receipt's are.
+        RuleSet rules(state->Contents());
+        RefuseByShiftRules(*state, rules, ShiftUse::WorksIn);
+        Figure amount = CashAmountOf(Params[2]);
+        if (rules.On(Rule::ReceiptCheck)) RefuseByCashCheck(amount);
+        if (rules.On(Rule::CashDrawer) && amount.value) {
+            KeepDrawer(*state, *amount.value);
+            state->Save();
+        }
+    }
     if (state) RecordDocument(*state, {kind, state->ReadInteger(state_key::kShift, 0)}, Params, inputs_);
     V8SetBool(RetValue, true);
     return true;
@@ -196,7 +212,7 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
         // A method of the object itself names no register in position 0.
         V8Variant number{};
         V8SetInt(&number, NPP);
-        StateFile state(byObject ? ObjectStateFile() : StateFileOf(Params[0]),
+        StateFile state(held_, byObject ? ObjectStateFile() : StateFileOf(Params[0]),
                         StateFile::Access::Update);
         std::string reason = Utf16ToUtf8(errorText_);
         ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
