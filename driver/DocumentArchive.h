@@ -28,6 +28,7 @@ struct ArchiveEntry {
     std::string_view method;          // empty: none
     int32_t code = 0;
     std::string_view reason;          // UTF-8
+    std::string_view rule;            // of a rule's refusal: its name
 };
 
 // The record's line, "\n" ended: the entry, the register of position 0, and

@@ -32,8 +32,8 @@ void SwitchRule(IniFile& file, Rule rule, bool on) {
     file.Write(kRuleSection, kRuleNames[static_cast<size_t>(rule)], on ? "1" : "0");
 }
 
-RuleRefused::RuleRefused(int32_t code, std::u16string text)
-    : std::runtime_error(Utf16ToUtf8(text)), code(code), text(std::move(text)) {}
+RuleRefused::RuleRefused(Rule rule, int32_t code, std::u16string text)
+    : std::runtime_error(Utf16ToUtf8(text)), rule(rule), code(code), text(std::move(text)) {}
 
 std::optional<int64_t> OpenShiftAge(const StateFile& state) {
     std::optional<std::u16string> opened = state.ReadText(state_key::kShiftOpened);
@@ -48,14 +48,14 @@ void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse u
     bool open = state.ShiftOpen();
     if (rules.On(Rule::ShiftOrder)) {
         if (use == ShiftUse::Opens && open)
-            throw RuleRefused(error_code::kShiftOpen, std::u16string(refusal_text::kShiftOpen));
+            throw RuleRefused(Rule::ShiftOrder, error_code::kShiftOpen, std::u16string(refusal_text::kShiftOpen));
         if (use != ShiftUse::Opens && !open)
-            throw RuleRefused(error_code::kNoShift, std::u16string(refusal_text::kNoShift));
+            throw RuleRefused(Rule::ShiftOrder, error_code::kNoShift, std::u16string(refusal_text::kNoShift));
     }
     if (rules.On(Rule::ShiftLength) && use == ShiftUse::WorksIn && open) {
         std::optional<int64_t> age = OpenShiftAge(state);
         if (age && *age > kShiftSeconds)
-            throw RuleRefused(error_code::kShiftTooLong,
+            throw RuleRefused(Rule::ShiftLength, error_code::kShiftTooLong,
                               std::u16string(refusal_text::kShiftTooLong));
     }
 }
@@ -63,6 +63,6 @@ void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse u
 void RefuseByReceiptCheck(std::string_view package) {
     std::vector<Finding> findings = ReceiptFindings(ReadReceipt(package));
     if (findings.empty()) return;
-    throw RuleRefused(error_code::kReceiptRejected,
+    throw RuleRefused(Rule::ReceiptCheck, error_code::kReceiptRejected,
                       std::u16string(refusal_text::kReceiptRejected) + Utf8ToUtf16(findings[0].ru));
 }

@@ -35,9 +35,10 @@ private:
 std::optional<Rule> RuleNamed(std::string_view name);
 void SwitchRule(IniFile& file, Rule rule, bool on);
 
-// A call that a rule refuses: GetLastError's code and text.
+// A call that a rule refuses: the rule, GetLastError's code and text.
 struct RuleRefused : std::runtime_error {
-    RuleRefused(int32_t code, std::u16string text);
+    RuleRefused(Rule rule, int32_t code, std::u16string text);
+    Rule rule;
     int32_t code;
     std::u16string text;
 };

@@ -113,7 +113,7 @@ bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCo
         RecordRefusal(Params, row.faults == ObjectRegister);
     } catch (const RuleRefused& refused) {
         Fail(RetValue, Params, row.descriptionAt, refused.code, refused.text);
-        RecordRefusal(Params, false);
+        RecordRefusal(Params, false, kRuleNames[static_cast<size_t>(refused.rule)]);
     } catch (const StateRefused& refused) {
         Fail(RetValue, Params, row.descriptionAt, error_code::kStateRefused,
              Utf8ToUtf16(refused.what()));

@@ -59,7 +59,7 @@ private:
     // The record of a call that failed as the last error says: in the archive
     // of NPP's register or of position 0's. A record that cannot be kept
     // fails nothing more.
-    void RecordRefusal(const V8Variant* Params, bool byObject) noexcept;
+    void RecordRefusal(const V8Variant* Params, bool byObject, std::string_view rule = {}) noexcept;
     // ProcessCheck and ProcessCorrectionCheck: advances the document number,
     // records the document and hands out the receipt's four outputs from the
     // given position on; the package comes just before them.

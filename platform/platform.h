@@ -43,6 +43,12 @@ bool PlatformFileExists(std::u16string_view path);
 // std::fclose, whose result tells whether every piece reached it.
 std::FILE* PlatformOpenOutputFile(std::u16string_view path);
 
+// Removes a file; true when none is left at the path.
+bool PlatformRemoveFile(std::u16string_view path);
+// Why the system refused the last call that failed on this thread, in its own
+// words, as UTF-8: "No such file or directory".
+std::string PlatformLastErrorText();
+
 enum class PlatformRead { Done, Missing, Failed };
 // The whole file into content; Missing when there is no file (or no folder) at
 // the path, Failed at once when there is one that cannot be read or anything

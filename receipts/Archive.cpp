@@ -98,6 +98,9 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     record.method = TextOf(json->Member("method"));
     record.code = Written(json->Member("code"));
     record.reason = TextOf(json->Member("reason"));
+    record.rule = TextOf(json->Member("rule"));
+    if (record.kind == "refused" && !record.rule.empty())
+        record.findings.push_back(RefusalFinding(record.method, record.rule, record.code, record.reason));
     for (size_t i = 0; i < json->names.size(); ++i)
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
 
@@ -119,12 +122,12 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     return record;
 }
 
-void ArchiveReader::Read(std::string_view line) {
-    if (line.empty()) return;
+bool ArchiveReader::Read(std::string_view line) {
+    if (line.empty()) return true;
     std::optional<ArchiveRecord> record = ReadRecord(line);
     if (!record) {
         ++skippedLines_;
-        return;
+        return false;
     }
     bool opening = record->kind == "shift-open", closing = record->kind == "shift-close";
     bool wasOpen = open_.value_or(record->shift.value_or(0) > 0);
@@ -155,6 +158,7 @@ void ArchiveReader::Read(std::string_view line) {
         visitor_.ShiftEnds(*shift_);
         shift_.reset();
     }
+    return true;
 }
 
 void ArchiveReader::Finish() {

@@ -17,10 +17,12 @@ void CheckFault(const HostOptions& options) {
 }
 
 void CheckTape(const HostOptions& options) {
-    if (options.follow && (options.json || !options.htmlFile.empty()))
-        throw UsageError("--follow prints the tape: give it no --html and no --json");
+    if (options.follow && !options.htmlFile.empty())
+        throw UsageError("--follow prints the tape: give it no --html");
     if (options.json && !options.htmlFile.empty())
         throw UsageError("tape writes a page or JSON: --html or --json, not both");
+    if (options.newOnly && !options.follow) throw UsageError("--new goes with --follow");
+    if (options.newOnly && options.last) throw UsageError("--new shows nothing recorded before: give no --last");
 }
 
 void RunArchive(CommandRun& run) { run.status = RunArchiveCommand(run.options, run.out); }
@@ -33,6 +35,13 @@ void SetNumber(int32_t& field, std::string_view option, int32_t lowest, const st
     if (!ParseWholeNumber(value, lowest, field))
         throw UsageError(std::string(option) + " needs a whole number from " +
                          std::to_string(lowest) + " to 2147483647, not \"" + value + "\"");
+}
+
+void SetOptional(std::optional<int32_t>& field, std::string_view option, int32_t lowest,
+                 const std::string& value) {
+    int32_t number = 0;
+    SetNumber(number, option, lowest, value);
+    field = number;
 }
 
 }  // namespace
@@ -147,8 +156,10 @@ const OptionRow kOptions[] = {
      }},
     {"--lang", 0, "LANG", "tape", "tape: ru (the default) or en",
      [](HostOptions& o, const std::string& v) {
-         if (v != "ru" && v != "en") throw UsageError("--lang takes ru or en, not \"" + v + "\"");
-         o.englishTape = v == "en";
+         std::string lang = v;
+         for (char& c : lang) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+         if (lang != "ru" && lang != "en") throw UsageError("--lang takes ru or en, not \"" + v + "\"");
+         o.englishTape = lang == "en";
      }},
     {"--follow", 'f', "", "tape", "tape: print each document as it is recorded",
      [](HostOptions& o, const std::string&) { o.follow = true; }},
@@ -164,11 +175,18 @@ const OptionRow kOptions[] = {
          o.junitFile = v;
      }},
     {"--times", 0, "K", "fault", "fault: the fault fails the next K calls only",
-     [](HostOptions& o, const std::string& v) {
-         int32_t times = 0;
-         SetNumber(times, "--times", 1, v);
-         o.times = times;
-     }},
+     [](HostOptions& o, const std::string& v) { SetOptional(o.times, "--times", 1, v); }},
+    {"--allow-refused", 0, "", "check",
+     "check: calls the register refused under its rules are no findings",
+     [](HostOptions& o, const std::string&) { o.allowRefused = true; }},
+    {"--doc", 0, "N", "journal tape check", "journal, tape, check: only document N",
+     [](HostOptions& o, const std::string& v) { SetOptional(o.document, "--doc", 0, v); }},
+    {"--shift", 0, "N", "journal tape check", "journal, tape, check: only the records of shift N",
+     [](HostOptions& o, const std::string& v) { SetOptional(o.shift, "--shift", 0, v); }},
+    {"--last", 0, "N", "journal tape check", "journal, tape, check: only the last N records",
+     [](HostOptions& o, const std::string& v) { SetOptional(o.last, "--last", 1, v); }},
+    {"--new", 0, "", "tape", "tape --follow: only the documents recorded from now on",
+     [](HostOptions& o, const std::string&) { o.newOnly = true; }},
     {"--clear", 0, "", "fault journal", "fault: remove faults; journal: empty the archive",
      [](HostOptions& o, const std::string&) { o.clear = true; }},
     {"--version", 'V', "", "-", "the versions of this program and of the add-in it loads",

@@ -19,6 +19,12 @@ std::string FindingJson(const Finding& finding) {
            ",\"text\":" + JsonQuoted(finding.en) + "}";
 }
 
+std::string FindingsJson(const std::vector<Finding>& findings) {
+    std::string json = "[";
+    for (size_t i = 0; i < findings.size(); ++i) json += (i ? "," : "") + FindingJson(findings[i]);
+    return json + "]";
+}
+
 }  // namespace
 
 std::string RecordJson(const ArchiveRecord& record) {
@@ -40,17 +46,21 @@ std::string RecordJson(const ArchiveRecord& record) {
                        ",\"shift\":" + NumberOrNull(record.shift) +
                        ",\"time\":" + JsonQuoted(record.time) + ",\"operation\":" + operation +
                        ",\"total\":" + MoneyOrNull(total) + ",\"paid\":" + MoneyOrNull(paid) +
-                       ",\"change\":" + MoneyOrNull(change) + ",\"findings\":[";
-    for (size_t i = 0; i < record.findings.size(); ++i)
-        json += (i ? "," : "") + FindingJson(record.findings[i]);
-    return json + "]}";
+                       ",\"change\":" + MoneyOrNull(change) + ",\"findings\":" + FindingsJson(record.findings);
+    return json + "}";
 }
 
-std::string RefusedJson(const ArchiveRecord& record) {
+std::string RefusedJson(const ArchiveRecord& record, const std::vector<Finding>& findings) {
     std::optional<int64_t> code = ParseScaled(record.code, 0);
     bool integer = code && std::to_string(*code) == record.code;
     return "{\"method\":" + JsonQuoted(record.method) +
            ",\"code\":" + (integer ? record.code : JsonQuoted(record.code)) +
            ",\"reason\":" + JsonQuoted(record.reason) + ",\"shift\":" + NumberOrNull(record.shift) +
-           ",\"time\":" + JsonQuoted(record.time) + "}";
+           ",\"time\":" + JsonQuoted(record.time) + ",\"findings\":" + FindingsJson(findings) + "}";
+}
+
+std::string DocumentJson(const ArchiveRecord& record) {
+    return record.kind == "refused"
+               ? "{\"kind\":\"refused\"," + RefusedJson(record, record.findings).substr(1)
+               : RecordJson(record);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Archive.h"
 
@@ -11,5 +12,8 @@
 // rule, position (or null) and text.
 std::string RecordJson(const ArchiveRecord& record);
 
-// Of a refused call: method, code, reason, shift and time.
-std::string RefusedJson(const ArchiveRecord& record);
+// Of a refused call: method, code, reason, shift, time and the findings given.
+std::string RefusedJson(const ArchiveRecord& record, const std::vector<Finding>& findings);
+
+// Any record as the tape's JSON gives it: a refused call marked by its kind.
+std::string DocumentJson(const ArchiveRecord& record);
