@@ -75,6 +75,17 @@ const CommandSpec kCommands[] = {
      "--npp 3 call ProcessCheck \"CheckPackage=str:<CheckPackage/>\"\n"
      "call ПолучитьОписание --json",
      1, SIZE_MAX, true, RunCall, nullptr},
+    {"script", "script FILE|- [--keep-going]", "calls from a file, one a line, on one driver object",
+     "Runs the calls of FILE (- for the standard input) in one process on one driver\n"
+     "object, as an application makes them: one a line, METHOD [ARG...] as call takes\n"
+     "them, words parted as the shell parts them; # starts a comment. Every line is\n"
+     "read before the first call. The register is set as call sets it, before the\n"
+     "first call that needs it, unless the script opens it itself; GetLastError\n"
+     "answers about the call before it. Stops at the first call that returns false\n"
+     "unless --keep-going; the status is then 1. With --json: an array of the calls,\n"
+     "each with its line, a failed one with lastError.\n",
+     "script calls.txt\n--npp 2 script --keep-going calls.txt\nscript - < calls.txt",
+     1, 1, true, RunScript, nullptr},
     {"journal", "journal [--clear] [--archive FILE]", "the register's archive: a row per document",
      "Reads the register's archive, Vestrel_<n>.journal, without the library: a row\n"
      "per document, with its operation and its total signed as the summaries sign\n"
@@ -142,7 +153,7 @@ const OptionRow kOptions[] = {
      [](HostOptions& o, const std::string& v) { SetNumber(o.npp, "--npp", 0, v); }},
     {"--json", 'j', "", "", "JSON output, for scripts",
      [](HostOptions& o, const std::string&) { o.json = true; }},
-    {"--lib", 0, "PATH", "demo methods call -",
+    {"--lib", 0, "PATH", "demo methods call script -",
      "the add-in library, from the current folder\n(default: the one beside this program)",
      [](HostOptions& o, const std::string& v) {
          if (v.empty()) throw UsageError("--lib needs a path");
@@ -187,6 +198,8 @@ const OptionRow kOptions[] = {
      [](HostOptions& o, const std::string& v) { SetOptional(o.last, "--last", 1, v); }},
     {"--new", 0, "", "tape", "tape --follow: only the documents recorded from now on",
      [](HostOptions& o, const std::string&) { o.newOnly = true; }},
+    {"--keep-going", 0, "", "script", "script: go on past a call that returns false",
+     [](HostOptions& o, const std::string&) { o.keepGoing = true; }},
     {"--clear", 0, "", "fault journal", "fault: remove faults; journal: empty the archive",
      [](HostOptions& o, const std::string&) { o.clear = true; }},
     {"--version", 'V', "", "-", "the versions of this program and of the add-in it loads",

@@ -6,6 +6,18 @@
 
 namespace {
 
+// What the platform calls on a driver object before it opens the register:
+// its identification, its settings and their test.
+bool CalledBeforeOpen(const MethodInfo& method) {
+    static const char* const kNames[] = {
+        "GetVersion",   "GetDescription", "GetInterfaceRevision", "GetLastError",
+        "GetParameters", "SetParameter",  "GetParameter",         "Open",
+        "DeviceTest",   "GetAdditionalActions", "DoAdditionalAction", "GetLineLength"};
+    for (const char* name : kNames)
+        if (method.name == name) return true;
+    return false;
+}
+
 bool TakesDeviceId(const MethodInfo& method) {
     return !method.names.empty() && method.names[0].name == "DeviceID" &&
            method.names[0].direction == ParamDirection::In;
@@ -27,12 +39,26 @@ MethodInfo RegisterSession::Needed(std::string_view method) {
 
 void RegisterSession::Connect(int32_t npp) {
     try {
-        Call({Needed("SetParameter"), {AnsiText{"NPP"}, npp}});
+        if (!parameterSet_) Call({Needed("SetParameter"), {AnsiText{"NPP"}, npp}});
+        parameterSet_ = true;
         Call({Needed("Open"), {}});
     } catch (const HostError& error) {
         throw HostError("cannot open register " + std::to_string(npp) + ": " + error.what(),
                         error.lastError);
     }
+}
+
+void RegisterSession::Ready(int32_t npp, const MethodInfo& method) {
+    if (opened_) return;
+    if (!CalledBeforeOpen(method)) return Connect(npp);
+    if (parameterSet_) return;
+    try {
+        Call({Needed("SetParameter"), {AnsiText{"NPP"}, npp}});
+    } catch (const HostError& error) {
+        throw HostError("cannot set register " + std::to_string(npp) + ": " + error.what(),
+                        error.lastError);
+    }
+    parameterSet_ = true;
 }
 
 CallRecord RegisterSession::Call(const PlannedCall& call) {
@@ -43,6 +69,7 @@ CallRecord RegisterSession::Call(const PlannedCall& call) {
         args[0] = *deviceId_;
     CallRecord record = driver_.Call(call.method, args);
     if (onCall_) onCall_(record);
+    if (call.method.name == "Open") opened_ = true;
     if (call.method.name == "Open" && !record.written.empty() && record.written[0])
         deviceId_ = Utf8ToUtf16(record.params[0].text);
     return record;
