@@ -91,7 +91,7 @@ def expect_one_line_failure(test, result, status, message, json_output=False):
     test.assertEqual(code, status, err)
     if json_output:
         test.assertEqual(json.loads(out)["error"], err.removeprefix("vestrel-host: ").rstrip("\n"))
-    else:
+    elif not out.startswith("Register "):  # a call that failed shows what it wrote all the same
         test.assertEqual(out, "")
     test.assertTrue(err.startswith("vestrel-host: ") and err.endswith("\n"), err)
     test.assertEqual(err.count("\n"), 1, err)
@@ -405,7 +405,9 @@ class CommandLine(unittest.TestCase):
                 answer = json.loads(out)
                 if status:
                     self.assertEqual(answer["error"], err.removeprefix("vestrel-host: ").rstrip())
-                    self.assertEqual(answer["steps"], [])
+                    # The calls before and GetLastError go with the commands that call.
+                    calls = command in ("demo", "call", "script")
+                    self.assertEqual(answer.get("steps"), [] if calls else None)
 
     def test_each_command_under_json(self):
         run_json("--npp", "42", "demo")
@@ -437,7 +439,7 @@ class CommandLine(unittest.TestCase):
              {"code": 1, "text": "Нет бумаги"}, DEMO[:7]),
             (["call", "ProcessCheck"], 0, None, None, None),  # the fault is spent
             (["call", "Nonexistent"], 2, "no method Nonexistent", None, []),
-            (["tape", "--html", "x.html"], 2, "--html or --json, not both", None, []),
+            (["tape", "--html", "x.html"], 2, "--html or --json, not both", None, None),
         ]
         for args, status, error, last_error, steps in cases:
             with self.subTest(args=args):
@@ -448,11 +450,12 @@ class CommandLine(unittest.TestCase):
                     continue
                 self.assertIn(error, answer["error"])
                 self.assertEqual(answer["error"], err.removeprefix("vestrel-host: ").rstrip())
-                self.assertEqual(answer["lastError"], last_error)
-                self.assertEqual([step["method"] for step in answer["steps"]], steps)
+                self.assertEqual(answer.get("lastError"), last_error)
+                self.assertEqual(None if steps is None else [s["method"] for s in answer["steps"]],
+                                 steps)
         # Where the register cannot be opened, SetParameter is the step before Open.
         os.makedirs(state_file(44))
-        code, out, _ = run("--json", "--npp", "44", "call", "GetVersion")
+        code, out, _ = run("--json", "--npp", "44", "call", "GetCurrentStatus")
         answer = json.loads(out)
         self.assertEqual((code, answer["lastError"]["code"]), (1, 2))
         self.assertEqual([step["method"] for step in answer["steps"]], ["SetParameter"])
@@ -462,7 +465,7 @@ class CommandLine(unittest.TestCase):
         env = ({"VESTREL_TEST_APPDATA": program_path(missing, WINDOWS)} if WINDOWS
                else {"APPDATA": missing})
         said = "the folder that APPDATA names does not exist: " + program_path(missing, WINDOWS)
-        cases = [(["call", "GetVersion"], 1,
+        cases = [(["call", "GetCurrentStatus"], 1,
                   f"cannot open register 1: Open returned false: {said} (GetLastError code 2)"),
                  (["faults"], 1, said), (["journal"], 1, said)]
         for args, status, message in cases:
@@ -597,7 +600,7 @@ class Registers(unittest.TestCase):
         os.makedirs(state_file(13))
         reason = r": Unable to write to .+Vestrel_13\.txt \(GetLastError code 2\)\n$"
         cases = [(["call", "OpenShift", "int:13"], "^vestrel-host: OpenShift returned false"),
-                 (["--npp", "13", "call", "GetVersion"],
+                 (["--npp", "13", "call", "GetCurrentStatus"],
                   "^vestrel-host: cannot open register 13: Open returned false")]
         for args, failure in cases:
             with self.subTest(args=args):
@@ -663,7 +666,9 @@ class Faults(unittest.TestCase):
                    "OpenCashDrawer")
         cases = [
             (["fault", "NoSuchMethod", "x"], 2,
-             '"NoSuchMethod" is not a method a fault can be armed on; those are: ' + armable),
+             '"NoSuchMethod" is not a method a fault can be armed on; nearest: '),
+            (["fault", "ProcesChek", "x"], 2, "nearest: ProcessCheck, "),
+            (["fault", "NoSuchMethod", "x"], 2, "; those are: " + armable),
             (["fault", "GetVersion", "x"], 2, "those are: " + armable),
             (["fault", "--clear", "ПолучитьНомерВерсии"], 2, "those are: " + armable),
             (["fault", "ProcessCheck"], 2, "fault needs a method name and a text"),
@@ -739,9 +744,21 @@ class Rules(unittest.TestCase):
                                 "ProcessCheck returned false: Чек не принят: оплата 40.00 меньше "
                                 "итога 50.00 (GetLastError code 6)")
         self.assertEqual(run_json("call", "ProcessCheck", "int:62", sale % "50")["params"][3]["value"], 2)
-        # Each refusal is in the archive, apart from the documents.
-        self.assertEqual([(r["method"], r["code"]) for r in run_json("--npp", "62", "check")["refused"]],
-                         [("ProcessCheck", 4), ("ProcessCheck", 5), ("ProcessCheck", 6)])
+        # A fault the tester armed fails a call too, but is no finding.
+        self.ok("--npp", "62", "fault", "ProcessCheck", "Нет бумаги", "--times", "1")
+        self.assertEqual(run("call", "ProcessCheck", "int:62", sale % "50")[0], 1)
+        # Each refusal by a rule is a finding under the rule's name, apart from the documents.
+        status, out, _ = run("--json", "--npp", "62", "check")
+        report = json.loads(out)
+        self.assertEqual((status, report["findings"]), (1, 3))
+        self.assertEqual([(r["method"], r["code"], [f["rule"] for f in r["findings"]])
+                          for r in report["refused"]],
+                         [("ProcessCheck", 4, ["ShiftOrder"]), ("ProcessCheck", 5, ["ShiftLength"]),
+                          ("ProcessCheck", 6, ["ReceiptCheck"]), ("ProcessCheck", 1, [])])
+        status, out, _ = run("--npp", "62", "check")
+        self.assertEqual([line.split(" refused under ")[1].split(":")[0] for line in out.splitlines()],
+                         ["ShiftOrder", "ShiftLength", "ReceiptCheck"])
+        self.assertEqual(run("--npp", "62", "check", "--allow-refused"), (0, "", ""))
         closed = run_json("call", "CloseShift", "int:62")["params"][2]["value"]
         self.assertIn('NumberOfChecks="1" NumberOfDocuments="3"', closed)
         # No shift open: nothing to date.
@@ -753,7 +770,11 @@ class Rules(unittest.TestCase):
         rules = "the rules are: ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters"
         time = "shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS"
         cases = [
-            (["rules", "on", "ShiftOrder", "Nope"], 2, '"Nope" is not a rule; ' + rules),
+            (["rules", "on", "ShiftOrder", "Nope"], 2, '"Nope" is not a rule; nearest: '),
+            (["rules", "on", "ShiftOrdr"], 2, '"ShiftOrdr" is not a rule; nearest: ShiftOrder, '),
+            (["rules", "on", "ShiftOrder", "Nope"], 2, rules),
+            # A time to come would switch ShiftLength off unseen.
+            (["shift-opened", "2999-01-01T00:00:00"], 2, "shift-opened takes a time before now"),
             (["rules", "maybe"], 2, 'rules takes on or off and the rules to switch, not "maybe"'),
             (["shift-opened"], 2, "shift-opened needs TIME|-HOURS"),
             (["shift-opened", "-1", "-2"], 2, 'shift-opened takes at most 1 operand(s), got "-2"'),

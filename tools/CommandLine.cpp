@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "HostError.h"
+#include "NearestNames.h"
 
 namespace {
 
@@ -55,6 +56,18 @@ void CheckOperands(const CommandSpec& command, const std::vector<std::string>& o
     }
 }
 
+std::vector<std::string> OptionNames() {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kOptionCount; ++i) names.emplace_back(kOptions[i].name);
+    return names;
+}
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names{"help"};
+    for (size_t i = 0; i < kCommandCount; ++i) names.emplace_back(kCommands[i].name);
+    return names;
+}
+
 // An option as given, with the value it was given and how it was spelled.
 struct GivenOption {
     const OptionRow* known;
@@ -101,7 +114,9 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
         if (arg.starts_with("--")) {
             size_t equals = arg.find('=');
             const OptionRow* known = LongOption(std::string_view(arg).substr(0, equals));
-            if (!known) throw UsageError("unknown option " + arg.substr(0, equals) + "; try --help");
+            if (!known)
+                throw UsageError("unknown option " + arg.substr(0, equals) +
+                                 NearestOf(arg.substr(0, equals), OptionNames()) + "; try --help");
             GivenOption option{known, {}, false};
             if (known->value.empty()) {
                 if (equals != std::string::npos) throw UsageError(arg.substr(0, equals) + " takes no value");
@@ -152,7 +167,8 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
     }
     const CommandSpec* command = options.command.empty() ? nullptr : FindCommand(options.command);
     if (!options.command.empty() && !command)
-        throw UsageError("unknown command \"" + options.command + "\"; try --help");
+        throw UsageError("unknown command \"" + options.command + "\"" +
+                         NearestOf(options.command, CommandNames()) + "; try --help");
     if (options.help) {
         if (options.json) throw UsageError("help has no JSON output; leave out --json");
         return;

@@ -77,10 +77,7 @@ MethodInfo DriverSession::Find(std::string_view name) {
         known.push_back(method.name);
         known.push_back(method.localizedName);
     }
-    std::string nearest;
-    for (const std::string& candidate : NearestNames(name, known, 3))
-        nearest += (nearest.empty() ? "; nearest: " : ", ") + candidate;
-    throw UsageError("no method " + std::string(name) + nearest +
+    throw UsageError("no method " + std::string(name) + NearestOf(name, known) +
                      "; vestrel-host methods lists them all");
 }
 

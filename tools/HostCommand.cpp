@@ -18,9 +18,15 @@ int Fail(const std::string& message, int status) {
 }
 
 // A failure under --json: one object on stdout, so that a script's parser
-// reads it, and the same line on stderr as without --json.
+// reads it, and the same line on stderr as without --json. What GetLastError
+// said and the calls before go with the commands that make calls.
 void WriteJsonFailure(const CommandRun& run, const std::string& message,
                       const std::optional<LastError>& lastError, const CallRecord* failed = nullptr) {
+    const std::string& command = run.options.command;
+    if (command != "demo" && command != "call" && command != "script") {
+        WriteText(stdout, "{\"error\":" + JsonQuoted(message) + "}\n");
+        return;
+    }
     std::string last = lastError ? LastErrorJson(*lastError) : "null";
     std::string steps;
     for (const std::string& step : run.steps) steps += (steps.empty() ? "" : ",") + step;
