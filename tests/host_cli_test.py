@@ -50,14 +50,17 @@ def environment(profile):
     return env
 
 
-def run(*args, cwd=None, **env):
-    """Status, stdout and stderr; both streams must be UTF-8."""
+def run(*args, cwd=None, given=None, **env):
+    """Status, stdout and stderr; both streams must be UTF-8. `given`: bytes on stdin."""
     # Files, not pipes: a wineserver that the run starts keeps a pipe open
     # until it quits, seconds later.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.TemporaryFile() as stdin:
+        stdin.write(given or b"")
+        stdin.seek(0)
         status = subprocess.run(RUNNER + [HOST, *args], stdout=out, stderr=err,
-                                env={**ENV, **env}, stdin=subprocess.DEVNULL, cwd=cwd,
-                                timeout=120).returncode
+                                env={**ENV, **env}, stdin=stdin if given else subprocess.DEVNULL,
+                                cwd=cwd, timeout=120).returncode
         out.seek(0)
         err.seek(0)
         return status, out.read().decode("utf-8"), err.read().decode("utf-8")
@@ -299,6 +302,11 @@ class Failures(unittest.TestCase):
             (["frobnicate"], 2, 'unknown command "frobnicate"'),
             (["methods", "GetVersion"], 2, "methods takes no operands"),
             (["--verbose", "methods"], 2, "unknown option --verbose"),
+            (["chek"], 2, 'unknown command "chek"; nearest: check, '),
+            (["check", "--jsn"], 2, "unknown option --jsn; nearest: --json, "),
+            (["call", "ProcessCheck", "CheckPackage=str:@"], 2, "@ needs a file"),
+            (["call", "ProcessCheck", "CheckPackage=str:@no-such.xml"], 1,
+             "cannot read no-such.xml: it does not exist"),
             (["--npp", "one", "demo"], 2, '--npp needs a whole number from 0 to 2147483647, not "one"'),
             (["methods", "--lib"], 2, "--lib needs a value"),
             (["--lib", "", "methods"], 2, "--lib needs a path"),
@@ -323,6 +331,134 @@ class Failures(unittest.TestCase):
         status, out, err = run("--version", "--lib", NOT_AN_ADDIN)
         self.assertEqual((status, out), (1, "vestrel-host 1.0\n"))
         self.assertIn("lacks one of the four add-in exports", err)
+
+
+def sale_package(positions):
+    """A clean sale of so many positions, one rouble each."""
+    lines = "".join(f'<FiscalString Name="Товар № {i}" Quantity="1" PriceWithDiscount="1" '
+                    f'AmountWithDiscount="1" VATRate="none"/>\n' for i in range(positions))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage><Parameters CashierName="Иванова" '
+            f'OperationType="1" TaxVariant="0"/><Positions>\n{lines}</Positions>'
+            f'<Payments Cash="{positions}"/></CheckPackage>\n')
+
+
+class Workbench(unittest.TestCase):
+    """What a tester does with the tool: packages from files, failures looked
+    into, the calls that need no register."""
+
+    def test_a_package_from_a_file_or_the_standard_input(self):
+        package = sale_package(92000)  # ten megabytes and more
+        self.assertGreater(len(package.encode()), 10 << 20)
+        path = os.path.join(PROFILE, "чек.xml")
+        with open(path, "w", encoding="utf-8", newline="\n") as f:
+            f.write("\ufeff" + package)  # an editor's byte order mark is no text
+        run_json("--npp", "45", "call", "OpenShift")
+        at = "@" + program_path(path, WINDOWS)
+        status, out, err = run("--npp", "45", "call", "ProcessCheck", "CheckPackage=wstr:" + at)
+        self.assertEqual((status, err), (0, ""))
+        # The table cuts it to a line with its length.
+        row = next(line for line in out.splitlines() if "CheckPackage" in line)
+        self.assertTrue(row.endswith(f'<?xml version="1.0" encoding="UTF-8"?>… ({len(package)} characters)'),
+                        row)
+        self.assertLess(len(out), 2000)
+        # JSON gives it whole, as the library got it, in 8-bit text and from a pipe too.
+        for args, given in ((["CheckPackage=str:" + at], None),
+                            (["CheckPackage=str:@-"], package.encode())):
+            call = run_json_given(given, "--npp", "45", "call", "ProcessCheck", *args)
+            self.assertEqual(call["params"][2]["value"], package)
+        documents = json.loads(run("--json", "--npp", "45", "check")[1])["documents"]
+        self.assertEqual([(d["total"], d["findings"]) for d in documents[1:]], [(92000.0, [])] * 3)
+        # @@ is a text that begins with @.
+        self.assertEqual(run_json("call", "PrintXReport", "str:@@home")["params"][0]["value"], "@home")
+
+    def test_a_failed_call_shows_what_it_wrote(self):
+        run("--npp", "47", "fault", "DeviceTest", "Нет связи с ФН")
+        status, out, err = run("--npp", "47", "call", "DeviceTest")
+        self.assertEqual(status, 1)
+        self.assertEqual([line.split() for line in out.splitlines()[1:]],
+                         [["DeviceTest", "(ТестУстройства)"], ["return", "bool", "false"],
+                          ["0", "Description", "out", "str", "Нет", "связи", "с", "ФН"]])
+        self.assertEqual(err, "vestrel-host: DeviceTest returned false: Нет связи с ФН "
+                              "(GetLastError code 1)\n")
+        status, out, _ = run("--json", "--npp", "47", "call", "DeviceTest")
+        answer = json.loads(out)
+        self.assertEqual((status, answer["call"]["params"][0]["value"]), (1, "Нет связи с ФН"))
+
+    def test_what_the_platform_calls_before_open_needs_no_register(self):
+        run("--npp", "48", "fault", "Open", "Нет связи")
+        for method in ("GetVersion", "GetDescription", "GetParameters", "GetLineLength"):
+            with self.subTest(method=method):
+                self.assertEqual(run("--npp", "48", "call", method)[0], 0)
+        expect_one_line_failure(self, run("--npp", "48", "call", "GetCurrentStatus"), 1,
+                                "cannot open register 48: Open returned false: Нет связи")
+
+
+def run_json_given(given, *args):
+    status, out, err = run("--json", *args, given=given)
+    if status != 0:
+        raise AssertionError(f"{args}: status {status}: {err}")
+    return json.loads(out)
+
+
+class Script(unittest.TestCase):
+    """script: an application's calls in order, on one driver object."""
+
+    SALE = ('ProcessCheck Electronically=bool:false \'CheckPackage=str:<CheckPackage><Parameters '
+            'OperationType="1"/><Positions><FiscalString Name="Хлеб" Quantity="1" '
+            'PriceWithDiscount="45" AmountWithDiscount="45" VATRate="none"/></Positions>'
+            '<Payments Cash="45"/></CheckPackage>\'')
+
+    def script(self, text):
+        path = os.path.join(PROFILE, f"script-{self.id().rsplit('.', 1)[-1]}.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return program_path(path, WINDOWS)
+
+    def test_get_last_error_answers_about_the_call_before_it(self):
+        run("--npp", "49", "rules", "on", "ShiftOrder")
+        day = self.script("# a day, and a second shift the register refuses\n"
+                          "OpenShift\n\n" + self.SALE + "\n"
+                          "  OpenShift   # one is open\n"
+                          "GetLastError\n")
+        status, out, err = run("--npp", "49", "script", day)
+        self.assertEqual(status, 1)
+        self.assertEqual(err, f"vestrel-host: {day} line 5: OpenShift returned false: Смена уже открыта "
+                              "(GetLastError code 3)\n")
+        self.assertEqual([line for line in out.splitlines() if re.match(r"[A-Za-z]+ \(", line)],
+                         ["OpenShift (ОткрытьСмену)", "ProcessCheck (СформироватьЧек)",
+                          "OpenShift (ОткрытьСмену)"])
+        calls = json.loads(run("--json", "--keep-going", "--npp", "49", "script", day)[1])
+        self.assertEqual([(c["line"], c["method"]) for c in calls],
+                         [(2, "OpenShift"), (4, "ProcessCheck"), (5, "OpenShift"), (6, "GetLastError")])
+        self.assertEqual(calls[0]["lastError"], {"code": 3, "text": "Смена уже открыта"})
+        self.assertEqual(calls[2]["lastError"], {"code": 3, "text": "Смена уже открыта"})
+        self.assertEqual((calls[3]["return"]["value"], calls[3]["params"][0]["value"]),
+                         (3, "Смена уже открыта"))
+        self.assertNotIn("lastError", calls[1])
+        # One object: the receipt was numbered on from the first run's.
+        self.assertEqual(calls[1]["params"][3]["value"], 3)
+
+    def test_a_script_from_the_standard_input_opens_as_call_does(self):
+        given = b"GetVersion\nGetCurrentStatus\nClose\n"
+        status, out, err = run("--npp", "50", "script", "-", given=given)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual([line for line in out.splitlines() if line.startswith("- line")],
+                         ["- line 1", "- line 2", "- line 3"])
+        # GetCurrentStatus had the DeviceID that the tool's Open handed out.
+        calls = json.loads(run("--json", "--npp", "50", "script", "-", given=given)[1])
+        self.assertEqual(calls[1]["params"][0], {"position": 0, "name": "DeviceID", "direction": "in",
+                                                 "kind": "wstr", "value": "50", "written": False})
+
+    def test_a_bad_line_fails_before_any_call(self):
+        cases = [("GetVersion\nProcesCheck int:1\n", f"line 2: no method ProcesCheck; nearest: ProcessCheck"),
+                 ("OpenShift 'InputParameters=str:x\n", "line 1: a ' left open"),
+                 ("GetVersion int:1\n", "line 1: GetVersion takes 0 parameter(s), 1 given")]
+        for text, message in cases:
+            with self.subTest(text=text):
+                status, out, err = run("--npp", "51", "script", self.script(text))
+                self.assertEqual((status, out), (2, ""))
+                self.assertIn(message, err)
+        self.assertIsNone(state(51))
 
 
 def listed_commands():

@@ -162,7 +162,7 @@ private:
     if (options.newOnly) selection.Hide();
     ArchiveReader reader(selection);
     std::optional<ArchiveMark> mark;
-    bool toldMissing = false;
+    bool toldMissing = false, shown = false;
     int64_t lines = 0;
     for (;;) {
         ArchiveReading reading = ReadLinesOf(options, reader, lines, mark ? &*mark : nullptr);
@@ -172,6 +172,10 @@ private:
             toldMissing = true;
             WriteText(stderr, "vestrel-host: waiting for " + ArchiveName(options) + " to be made\n");
         }
+        if (options.newOnly && !shown)
+            WriteText(stderr, "vestrel-host: following " + ArchiveName(options) +
+                                  ": what is recorded from now on\n");
+        shown = true;
         selection.Show();
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }

@@ -17,6 +17,8 @@ std::vector<std::string> SplitWords(std::string_view line) {
             inWord = false;
             continue;
         }
+        // A # that starts a word starts a comment, as in the shell.
+        if (c == '#' && !inWord) break;
         inWord = true;
         if (c == '\\' && i + 1 < line.size()) {
             word += line[++i];
@@ -55,10 +57,9 @@ std::vector<ScriptLine> ReadScript(const std::string& file) {
         start = end + 1;
         ++number;
         if (line.ends_with('\r')) line.remove_suffix(1);
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#') continue;
         try {
-            lines.push_back({number, SplitWords(line)});
+            std::vector<std::string> words = SplitWords(line);
+            if (!words.empty()) lines.push_back({number, std::move(words)});
         } catch (const UsageError& error) {
             throw UsageError(file + " line " + std::to_string(number) + ": " + error.what());
         }

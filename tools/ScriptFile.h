@@ -15,6 +15,6 @@ struct ScriptLine {
 std::vector<ScriptLine> ReadScript(const std::string& file);
 
 // Words parted by blanks; '...' keeps everything, "..." all but \" and \\,
-// a backslash elsewhere the character after it. Throws UsageError for a
-// quote left open.
+// a backslash elsewhere the character after it, and a # that starts a word
+// ends the line. Throws UsageError for a quote left open.
 std::vector<std::string> SplitWords(std::string_view line);
