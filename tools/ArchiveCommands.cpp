@@ -27,12 +27,16 @@ std::string ArchiveName(const HostOptions& options) {
     return options.archiveFile.empty() ? Utf16ToUtf8(ArchivePath(options.npp)) : options.archiveFile;
 }
 
-// How a line's start shows in a message: printable ASCII, else \xNN.
+// How a line's start shows in a message: printable ASCII (\" and \\ escaped),
+// else \xNN.
 std::string Shown(std::string_view line) {
     constexpr size_t kShown = 24;
     std::string out;
     for (unsigned char c : line.substr(0, kShown)) {
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f) {
             out += static_cast<char>(c);
         } else {
             char escaped[8];

@@ -237,7 +237,8 @@ std::string OptionsOf(std::string_view command) {
 
 const char kExitStatus[] =
     "Exit status: 0 done, 1 the library, a call or a file failed (check: a finding),\n"
-    "2 a bad command line (check: also an archive it cannot read).\n";
+    "2 a bad command line, or a file that is no archive (check: also an archive it\n"
+    "cannot read, or a report it cannot write).\n";
 
 #if defined(_WIN32)
 const char kEnvironmentAndFiles[] =

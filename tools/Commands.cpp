@@ -70,9 +70,16 @@ const CommandSpec kCommands[] = {
      "Arguments, in position order or by parameter name as methods lists them\n"
      "(CheckPackage=wstr:...); the parameters left out are empty:\n"
      "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
-     "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n",
+     "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n"
+     "  TEXT @PATH is the UTF-8 text of the file PATH, @- that of the standard\n"
+     "  input; @@ begins a text that begins with @. The table cuts a long input\n"
+     "  to a line with its length; --json gives it whole.\n"
+     "The calls the platform makes before it opens the register (GetVersion,\n"
+     "GetDescription, GetParameters, DeviceTest...) are made after SetParameter\n"
+     "alone. A call that returns false shows what it wrote, and the status is 1.\n",
      "call GetDescription\n"
      "--npp 3 call ProcessCheck \"CheckPackage=str:<CheckPackage/>\"\n"
+     "call ProcessCheck CheckPackage=wstr:@receipt.xml\n"
      "call ПолучитьОписание --json",
      1, SIZE_MAX, true, RunCall, nullptr},
     {"script", "script FILE|- [--keep-going]", "calls from a file, one a line, on one driver object",
@@ -86,32 +93,42 @@ const CommandSpec kCommands[] = {
      "each with its line, a failed one with lastError.\n",
      "script calls.txt\n--npp 2 script --keep-going calls.txt\nscript - < calls.txt",
      1, 1, true, RunScript, nullptr},
-    {"journal", "journal [--clear] [--archive FILE]", "the register's archive: a row per document",
+    {"journal", "journal [--clear] [--archive FILE] [--doc|--shift|--last N]...",
+     "the register's archive: a row per document",
      "Reads the register's archive, Vestrel_<n>.journal, without the library: a row\n"
      "per document, with its operation and its total signed as the summaries sign\n"
-     "it (paid out below zero); with --json the records as stored, one array.\n"
+     "it (paid out below zero), a refused call with its method, code and reason;\n"
+     "with --json the records as stored, one array. --doc, --shift and --last show\n"
+     "one document, one shift's records or the last N (of those).\n"
      "--clear empties the archive under the register's lock; its counters stay.\n",
-     "journal\n--json journal\njournal --clear\njournal --archive Vestrel_1.journal",
+     "journal\n--json journal\njournal --last 5\njournal --clear\njournal --archive Vestrel_1.journal",
      0, 0, true, RunArchive, nullptr},
-    {"tape", "tape [--lang ru|en] [--html FILE | --follow] [--archive FILE]",
+    {"tape", "tape [--lang ru|en] [--html FILE | --follow [--new]] [--archive FILE] [--doc|--shift|--last N]...",
      "the archive as the register prints it",
      "The register's archive as a Russian register prints it, document after\n"
      "document, 48 columns wide; --lang en in English. --html FILE writes it to FILE\n"
      "(- for the standard output) as a page of paper slips, each receipt with its\n"
-     "QR code. --follow prints each document as it is recorded, until interrupted.\n"
-     "With --json: the documents as the receipt model reads them (doc, kind, shift,\n"
-     "time, operation, total, paid, change, findings), one array in the tape's order.\n",
-     "tape\n--npp 2 tape --lang en\ntape --html tape.html\ntape --follow\n--json tape",
+     "QR code. --follow prints each document as it is recorded, until interrupted;\n"
+     "--new leaves out what was recorded before it started. --doc, --shift and\n"
+     "--last show one document, one shift or the last N, as the whole tape shows\n"
+     "them. With --json: the documents as the receipt model reads them (doc, kind,\n"
+     "shift, time, operation, total, paid, change, findings), one array in the\n"
+     "tape's order; with --follow, a document a line.\n",
+     "tape\n--npp 2 tape --lang en\ntape --doc 5\ntape --html tape.html\ntape --follow --new\n"
+     "--json tape",
      0, 0, true, RunArchive, CheckTape},
-    {"check", "check [--junit FILE] [--archive FILE]",
+    {"check", "check [--junit FILE] [--allow-refused] [--archive FILE] [--doc|--shift|--last N]...",
      "every finding of the archive; exit status 1 when there is one",
      "Checks every document of the register's archive and prints each finding with\n"
-     "its document; with --json one object: the documents with their findings (rule,\n"
-     "position, text), the count of findings, and the calls the register refused.\n"
-     "--junit FILE also writes a JUnit XML report: a test case per document, a\n"
-     "failure per finding. Exit status 0 when clean, 1 when there is a finding, 2\n"
-     "when the archive cannot be read.\n",
-     "check\n--json check\ncheck --junit check.xml\ncheck --archive Vestrel_1.journal",
+     "its document; a call the register refused under a rule is a finding under\n"
+     "the rule's name (not with --allow-refused), one an armed fault failed none.\n"
+     "With --json one object: the documents with their findings (rule, position,\n"
+     "text), the count of findings, and the calls the register refused with theirs.\n"
+     "--junit FILE also writes a JUnit XML report: a test case per document, with\n"
+     "one failure holding its findings; when the archive cannot be read, one test\n"
+     "case in error. Exit status 0 when clean, 1 when there is a finding, 2 when\n"
+     "the archive cannot be read, is no archive, or the report cannot be written.\n",
+     "check\n--json check\ncheck --junit check.xml\ncheck --last 10\ncheck --archive Vestrel_1.journal",
      0, 0, true, RunArchive, nullptr},
     {"fault", "fault METHOD TEXT [--times K] | fault --clear [METHOD]",
      "makes METHOD fail with TEXT on the register, or removes faults",

@@ -92,19 +92,20 @@ void RunScript(CommandRun& run) {
             throw UsageError(file + " line " + std::to_string(line.number) + ": " + error.what());
         }
     }
+    // The tables are written as the calls are made, each failure after its own.
     const bool json = run.options.json;
-    if (!json) run.out = "Register " + std::to_string(run.options.npp) + ", " + library + "\n";
+    if (!json) WriteText(stdout, "Register " + std::to_string(run.options.npp) + ", " + library + "\n");
     for (size_t i = 0; i < planned.size(); ++i) {
         std::string at = file + " line " + std::to_string(lines[i].number);
         session.Ready(run.options.npp, planned[i].method);
-        std::string lastError;
+        std::string lastError, failure;
         CallRecord call;
         try {
             call = session.Call(planned[i]);
         } catch (const CallFailed& failed) {
             call = failed.call;
             run.status = 1;
-            WriteText(stderr, "vestrel-host: " + at + ": " + failed.what() + "\n");
+            failure = "vestrel-host: " + at + ": " + failed.what() + "\n";
             lastError = ",\"lastError\":" + LastErrorJson(*failed.lastError);
         }
         if (json) {
@@ -112,8 +113,9 @@ void RunScript(CommandRun& run) {
             run.steps.push_back("{\"line\":" + std::to_string(lines[i].number) + "," +
                                 shown.substr(1, shown.size() - 2) + lastError + "}");
         } else {
-            run.out += "\n" + at + "\n" + CallText(call);
+            WriteText(stdout, "\n" + at + "\n" + CallText(call));
         }
+        WriteText(stderr, failure);
         if (call.failed && !run.options.keepGoing) break;
     }
     session.Finish();
