@@ -133,6 +133,12 @@ const OptionRow kOptions[] = {
      [](HostOptions& o, const std::string& v) { SetNumber(o.npp, "--npp", 0, v); }},
     {"--json", 'j', "", "", "JSON output, for scripts",
      [](HostOptions& o, const std::string&) { o.json = true; }},
+    {"--class", 0, "NAME", "demo methods call",
+     "the driver class to make: TMyClass (the default,\nrevision 2004), TMyClass3 or TMyClass4",
+     [](HostOptions& o, const std::string& v) {
+         if (v.empty()) throw UsageError("--class needs a class name");
+         o.className = v;
+     }},
     {"--lib", 0, "PATH", "demo methods call -",
      "the add-in library, from the current folder\n(default: the one beside this program)",
      [](HostOptions& o, const std::string& v) {
