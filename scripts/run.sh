@@ -32,6 +32,4 @@ for class in TMyClass TMyClass4; do
     done
     echo
 done
-
-echo
 cmake -DDIST_DIR=dist -DBUNDLE=dist/Vestrel.zip -P packaging/bundle.cmake
