@@ -13,25 +13,39 @@ struct MethodParameters {
     std::vector<InterfaceParameter> parameters;
 };
 
-// Revision 2004, TMyClass's. The interface names outputs that this driver
-// leaves alone all the same (OutputParameters of
-// ReportCurrentStatusOfSettlements): a host passes them.
-const std::vector<MethodParameters>& Revision2() {
+// What every revision names alike. The interface names outputs that this
+// driver leaves alone all the same (OutputParameters of
+// ReportCurrentStatusOfSettlements in 2004): a host passes them.
+const std::vector<MethodParameters>& AllRevisions() {
     static const std::vector<MethodParameters> table = {
         {"GetVersion", {}},
-        {"GetDescription",
-         {{"Name", Out}, {"Description", Out}, {"EquipmentType", Out}, {"InterfaceRevision", Out},
-          {"IntegrationLibrary", Out}, {"MainDriverInstalled", Out}, {"DownloadURL", Out}}},
         {"GetLastError", {{"ErrorDescription", Out}}},
         {"GetParameters", {{"TableParameters", Out}}},
         {"SetParameter", {{"Name", In}, {"Value", In}}},
         {"GetParameter", {{"Name", In}}},
         {"Open", {{"DeviceID", Out}}},
         {"Close", {{"DeviceID", In}}},
-        {"DeviceTest", {{"Description", Out}, {"DemoModeIsActivated", Out}}},
         {"GetAdditionalActions", {{"TableActions", Out}}},
         {"GetDataKKT", {{"DeviceID", In}, {"TableParametersKKT", Out}}},
         {"OperationFN", {{"DeviceID", In}, {"OperationType", In}, {"ParametersFiscal", In}}},
+        {"PrintTextDocument", {{"DeviceID", In}, {"DocumentPackage", In}}},
+        {"CashInOutcome", {{"DeviceID", In}, {"InputParameters", In}, {"Amount", In}}},
+        {"PrintXReport", {{"DeviceID", In}, {"InputParameters", In}}},
+        {"ReportCurrentStatusOfSettlements",
+         {{"DeviceID", In}, {"InputParameters", In}, {"OutputParameters", Out}}},
+        {"OpenCashDrawer", {{"DeviceID", In}}},
+        {"GetLineLength", {{"DeviceID", In}, {"LineLength", Out}}},
+    };
+    return table;
+}
+
+// Revision 2004, TMyClass's.
+const std::vector<MethodParameters>& Revision2004() {
+    static const std::vector<MethodParameters> table = {
+        {"GetDescription",
+         {{"Name", Out}, {"Description", Out}, {"EquipmentType", Out}, {"InterfaceRevision", Out},
+          {"IntegrationLibrary", Out}, {"MainDriverInstalled", Out}, {"DownloadURL", Out}}},
+        {"DeviceTest", {{"Description", Out}, {"DemoModeIsActivated", Out}}},
         {"OpenShift",
          {{"DeviceID", In}, {"InputParameters", In}, {"OutputParameters", Out},
           {"SessionNumber", Out}, {"DocumentNumber", Out}}},
@@ -44,16 +58,9 @@ const std::vector<MethodParameters>& Revision2() {
         {"ProcessCorrectionCheck",
          {{"DeviceID", In}, {"CheckCorrectionPackage", In}, {"CheckNumber", Out},
           {"SessionNumber", Out}, {"FiscalSign", Out}, {"AddressSiteInspections", Out}}},
-        {"PrintTextDocument", {{"DeviceID", In}, {"DocumentPackage", In}}},
-        {"CashInOutcome", {{"DeviceID", In}, {"InputParameters", In}, {"Amount", In}}},
-        {"PrintXReport", {{"DeviceID", In}, {"InputParameters", In}}},
         {"GetCurrentStatus",
          {{"DeviceID", In}, {"CheckNumber", Out}, {"SessionNumber", Out}, {"SessionState", Out},
           {"StatusParameters", Out}}},
-        {"ReportCurrentStatusOfSettlements",
-         {{"DeviceID", In}, {"InputParameters", In}, {"OutputParameters", Out}}},
-        {"OpenCashDrawer", {{"DeviceID", In}}},
-        {"GetLineLength", {{"DeviceID", In}, {"LineLength", Out}}},
     };
     return table;
 }
@@ -62,19 +69,9 @@ const std::vector<MethodParameters>& Revision2() {
 const std::vector<MethodParameters>& Revisions3And4() {
     static const std::vector<MethodParameters> table = {
         {"GetInterfaceRevision", {}},
-        {"GetVersion", {}},
         {"GetDescription", {{"DriverDescription", Out}}},
-        {"GetLastError", {{"ErrorDescription", Out}}},
-        {"GetParameters", {{"TableParameters", Out}}},
-        {"SetParameter", {{"Name", In}, {"Value", In}}},
-        {"GetParameter", {{"Name", In}}},
-        {"Open", {{"DeviceID", Out}}},
-        {"Close", {{"DeviceID", In}}},
         {"DeviceTest", {{"TestResult", Out}, {"DemoModeActivated", Out}}},
-        {"GetAdditionalActions", {{"TableActions", Out}}},
         {"DoAdditionalAction", {{"ActionName", In}}},
-        {"GetDataKKT", {{"DeviceID", In}, {"TableParametersKKT", Out}}},
-        {"OperationFN", {{"DeviceID", In}, {"OperationType", In}, {"ParametersFiscal", In}}},
         {"OpenShift", {{"DeviceID", In}, {"InputParameters", In}, {"OutputParameters", Out}}},
         {"CloseShift", {{"DeviceID", In}, {"InputParameters", In}, {"OutputParameters", Out}}},
         {"GetCurrentStatus",
@@ -82,14 +79,7 @@ const std::vector<MethodParameters>& Revisions3And4() {
         {"ProcessCheck",
          {{"DeviceID", In}, {"Electronically", In}, {"CheckPackage", In},
           {"DocumentOutputParameters", Out}}},
-        {"PrintTextDocument", {{"DeviceID", In}, {"DocumentPackage", In}}},
-        {"CashInOutcome", {{"DeviceID", In}, {"InputParameters", In}, {"Amount", In}}},
-        {"PrintXReport", {{"DeviceID", In}, {"InputParameters", In}}},
         {"PrintCheckCopy", {{"DeviceID", In}, {"CheckNumber", In}}},
-        {"ReportCurrentStatusOfSettlements",
-         {{"DeviceID", In}, {"InputParameters", In}, {"OutputParameters", Out}}},
-        {"OpenCashDrawer", {{"DeviceID", In}}},
-        {"GetLineLength", {{"DeviceID", In}, {"LineLength", Out}}},
         {"OpenSessionRegistrationKM", {{"DeviceID", In}}},
         {"CloseSessionRegistrationKM", {{"DeviceID", In}}},
         {"RequestKM", {{"DeviceID", In}, {"RequestKM", In}, {"RequestKMResult", Out}}},
@@ -132,9 +122,9 @@ const std::vector<MethodParameters>& Revision4() {
 
 // A class's tables, its own first.
 std::vector<const std::vector<MethodParameters>*> TablesOf(std::string_view className) {
-    if (className == "TMyClass") return {&Revision2()};
-    if (className == "TMyClass3") return {&Revision3(), &Revisions3And4()};
-    if (className == "TMyClass4") return {&Revision4(), &Revisions3And4()};
+    if (className == "TMyClass") return {&Revision2004(), &AllRevisions()};
+    if (className == "TMyClass3") return {&Revision3(), &Revisions3And4(), &AllRevisions()};
+    if (className == "TMyClass4") return {&Revision4(), &Revisions3And4(), &AllRevisions()};
     return {};
 }
 
