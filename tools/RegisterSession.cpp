@@ -7,20 +7,21 @@
 namespace {
 
 // What the platform calls on a driver object before it opens the register:
-// its identification, its settings and their test.
+// its identification, its settings and their test, and the opening itself.
 bool CalledBeforeOpen(const MethodInfo& method) {
     static const char* const kNames[] = {
-        "GetVersion",   "GetDescription", "GetInterfaceRevision", "GetLastError",
-        "GetParameters", "SetParameter",  "GetParameter",         "Open",
-        "DeviceTest",   "GetAdditionalActions", "DoAdditionalAction", "GetLineLength"};
+        "GetVersion",    "GetDescription", "GetInterfaceRevision", "GetLastError",
+        "GetParameters", "SetParameter",   "GetParameter",         "Open",
+        "ConnectEquipment", "DeviceTest",  "GetAdditionalActions", "DoAdditionalAction",
+        "GetLineLength"};
     for (const char* name : kNames)
         if (method.name == name) return true;
     return false;
 }
 
-bool TakesDeviceId(const MethodInfo& method) {
+bool DeviceIdAt0(const MethodInfo& method, ParamDirection direction) {
     return !method.names.empty() && method.names[0].name == "DeviceID" &&
-           method.names[0].direction == ParamDirection::In;
+           method.names[0].direction == direction;
 }
 
 }  // namespace
@@ -65,13 +66,14 @@ CallRecord RegisterSession::Call(const PlannedCall& call) {
     std::vector<Argument> args;
     for (const std::optional<Argument>& arg : call.args) args.push_back(arg.value_or(Argument{}));
     // The subsystem passes the DeviceID back as the string it keeps it in.
-    if (deviceId_ && !args.empty() && !call.args[0] && TakesDeviceId(call.method))
+    if (deviceId_ && !args.empty() && !call.args[0] && DeviceIdAt0(call.method, ParamDirection::In))
         args[0] = *deviceId_;
     CallRecord record = driver_.Call(call.method, args);
     if (onCall_) onCall_(record);
-    if (call.method.name == "Open") opened_ = true;
-    if (call.method.name == "Open" && !record.written.empty() && record.written[0])
-        deviceId_ = Utf8ToUtf16(record.params[0].text);
+    bool handsOut = DeviceIdAt0(call.method, ParamDirection::Out) ||
+                    DeviceIdAt0(call.method, ParamDirection::InOut);
+    if (handsOut && record.written[0]) deviceId_ = Utf8ToUtf16(record.params[0].text);
+    opened_ = opened_ || handsOut || call.method.name == "Open";
     return record;
 }
 
