@@ -134,6 +134,8 @@ std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
         line += ",\"method\":" + JsonQuoted(entry.method) + ",\"code\":" +
                 std::to_string(entry.code) + ",\"reason\":" + JsonQuoted(entry.reason);
     if (!entry.rule.empty()) line += ",\"rule\":" + JsonQuoted(entry.rule);
+    if (entry.revision != 0) line += ",\"revision\":" + std::to_string(entry.revision);
+    if (!entry.identity.empty()) line += ",\"identity\":" + std::string(entry.identity);
     line += ",\"input\":{";
     int position = 1;
     for (std::string_view name : inputs) {

@@ -29,6 +29,10 @@ struct ArchiveEntry {
     int32_t code = 0;
     std::string_view reason;          // UTF-8
     std::string_view rule;            // of a rule's refusal: its name
+    // Of a 3.x or 4.x class: its interface revision, and of a numbered
+    // document the register's data as a JSON object.
+    int32_t revision = 0;             // 0: none
+    std::string_view identity;        // empty: none
 };
 
 // The record's line, "\n" ended: the entry, the register of position 0, and
