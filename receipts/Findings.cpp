@@ -133,8 +133,8 @@ private:
     std::string en_, ru_;
 };
 
-Finding Whole(std::string rule, std::string en, std::string ru) {
-    return {std::move(rule), std::nullopt, std::move(en), std::move(ru)};
+Finding Whole(const char* rule, std::string en, std::string ru) {
+    return {rule, std::nullopt, std::move(en), std::move(ru)};
 }
 
 void OperationFinding(const Receipt& receipt, std::vector<Finding>& findings) {
@@ -218,8 +218,9 @@ Finding ShiftOrderFinding(bool opening) {
 
 Finding RefusalFinding(const std::string& method, const std::string& rule, const std::string& code,
                        const std::string& reason) {
-    return Whole(rule, method + " refused under " + rule + ": " + reason + " (code " + code + ")",
-                 method + ": отказ по правилу " + rule + ": " + reason + " (код " + code + ")");
+    return {rule, std::nullopt,
+            method + " refused under " + rule + ": " + reason + " (code " + code + ")",
+            method + ": отказ по правилу " + rule + ": " + reason + " (код " + code + ")"};
 }
 
 Finding CashZeroFinding(const std::string& written) {

@@ -68,8 +68,7 @@ bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCo
         RecordRefusal(Params, row.faults == FaultSource::ObjectRegister);
     } catch (const RuleRefused& refused) {
         Fail(RetValue, Params, row.descriptionAt, refused.code, refused.text);
-        RecordRefusal(Params, row.faults == FaultSource::ObjectRegister,
-                      kRuleNames[static_cast<size_t>(refused.rule)]);
+        RecordRefusal(Params, row.faults == FaultSource::ObjectRegister, refused.rule);
     } catch (const StateRefused& refused) {
         Fail(RetValue, Params, row.descriptionAt, error_code::kStateRefused,
              Utf8ToUtf16(refused.what()));

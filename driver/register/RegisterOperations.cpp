@@ -322,7 +322,7 @@ bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::stri
     return true;
 }
 
-void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject, std::string_view rule) noexcept {
+void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject, std::optional<Rule> rule) noexcept {
     try {
         // A method of the object itself names no register in position 0.
         V8Variant number{};
@@ -335,7 +335,7 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject, std::string
         entry.method = calling_;
         entry.code = errorCode_;
         entry.reason = reason;
-        entry.rule = rule;
+        if (rule) entry.rule = kRuleNames[static_cast<size_t>(*rule)];
         RecordDocument(state, entry, byObject ? &number : Params,
                        byObject ? std::span<const std::string_view>() : inputs_);
     } catch (...) {

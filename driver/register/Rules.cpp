@@ -32,6 +32,9 @@ void SwitchRule(IniFile& file, Rule rule, bool on) {
 RuleRefused::RuleRefused(Rule rule, int32_t code, std::u16string text)
     : std::runtime_error(Utf16ToUtf8(text)), rule(rule), code(code), text(std::move(text)) {}
 
+RuleRefused::RuleRefused(int32_t code, std::u16string text)
+    : std::runtime_error(Utf16ToUtf8(text)), code(code), text(std::move(text)) {}
+
 std::optional<int64_t> OpenShiftAge(const StateFile& state) {
     std::optional<std::u16string> opened = state.ReadText(state_key::kShiftOpened);
     if (!opened) return std::nullopt;
