@@ -62,7 +62,7 @@ std::string Row(const std::string& label, const CallColumns& widths, const std::
 // An input text longer than a line, as a package read with @file, cut to one
 // line with its length: the call gave it, and the JSON has it whole.
 ShownValue Shortened(const ShownValue& value) {
-    constexpr size_t kLongest = 64;
+    constexpr size_t kLongest = 120;
     if (value.kind != "str" && value.kind != "wstr") return value;
     size_t length = Width(value.text);
     size_t lineEnd = value.text.find_first_of("\r\n");
@@ -105,10 +105,13 @@ std::string MethodsText(const std::vector<MethodInfo>& methods) {
         out += std::string(number) + "  " + Padded(m.name, nameWidth + 2) +
                Padded(m.localizedName, localizedWidth + 2) + params + "  " +
                (m.returnsValue ? "yes" : "no") + "\n";
+        size_t directionWidth = 3;
+        for (const InterfaceParameter& parameter : m.names)
+            directionWidth = std::max(directionWidth, Width(DirectionName(parameter.direction)));
         for (size_t i = 0; i < m.names.size(); ++i)
             out += "      " + std::to_string(i) + " " +
-                   Padded(DirectionName(m.names[i].direction), 3) + " " + std::string(m.names[i].name) +
-                   "\n";
+                   Padded(DirectionName(m.names[i].direction), directionWidth + 1) +
+                   std::string(m.names[i].name) + "\n";
     }
     return out;
 }
