@@ -63,16 +63,14 @@ def environment(profile):
 
 
 def run(*args, cwd=None, given=None, **env):
-    """Status, stdout and stderr; both streams must be UTF-8. `given`: bytes on stdin."""
+    """Status, stdout and stderr; both streams must be UTF-8. `given`: bytes
+    through a pipe on stdin."""
     # Files, not pipes: a wineserver that the run starts keeps a pipe open
     # until it quits, seconds later.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
-            tempfile.TemporaryFile() as stdin:
-        stdin.write(given or b"")
-        stdin.seek(0)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        stdin = {"input": given} if given is not None else {"stdin": subprocess.DEVNULL}
         status = subprocess.run(RUNNER + [HOST, *args], stdout=out, stderr=err,
-                                env={**ENV, **env}, stdin=stdin if given else subprocess.DEVNULL,
-                                cwd=cwd, timeout=120).returncode
+                                env={**ENV, **env}, cwd=cwd, timeout=120, **stdin).returncode
         out.seek(0)
         err.seek(0)
         return status, out.read().decode("utf-8"), err.read().decode("utf-8")
@@ -907,6 +905,13 @@ class Rules(unittest.TestCase):
         self.assertEqual([line.split(" refused under ")[1].split(":")[0] for line in out.splitlines()],
                          ["ShiftOrder", "ShiftLength", "ReceiptCheck"])
         self.assertEqual(run("--npp", "62", "check", "--allow-refused"), (0, "", ""))
+        # The journal shows each refused call's method, code and reason.
+        refused = [line.split(None, 2)[2] for line in run("--npp", "62", "journal")[1].splitlines()
+                   if line.split()[1:2] == ["refused"]]
+        self.assertEqual([" ".join(r.split()) for r in refused], [
+            "0 ProcessCheck 1 code 4: Смена не открыта", "1 ProcessCheck 1 code 5: Смена превысила 24 часа",
+            "1 ProcessCheck 1 code 6: Чек не принят: оплата 40.00 меньше итога 50.00",
+            "1 ProcessCheck 0 code 1: Нет бумаги"])
         closed = run_json("call", "CloseShift", "int:62")["params"][2]["value"]
         self.assertIn('NumberOfChecks="1" NumberOfDocuments="3"', closed)
         # No shift open: nothing to date.
