@@ -145,8 +145,8 @@ void Flushed(std::string_view text) {
 class FollowJson : public ArchiveVisitor {
 public:
     explicit FollowJson(OutputGate& out) : out_(out) {}
-    void Record(const ArchiveRecord& record, std::string_view, const Shift&) override {
-        out_.Write(DocumentJson(record) + "\n");
+    void Record(const ArchiveRecord& record, std::string_view, const Shift& shift) override {
+        out_.Write(DocumentJson(record, &shift) + "\n");
     }
 
 private:
@@ -218,8 +218,8 @@ void WritePage(const HostOptions& options) {
 // tape --json: every record as the model reads it, in the tape's order.
 class TapeJson : public ArchiveVisitor {
 public:
-    void Record(const ArchiveRecord& record, std::string_view, const Shift&) override {
-        text += (any_ ? ",\n" : "[\n") + DocumentJson(record);
+    void Record(const ArchiveRecord& record, std::string_view, const Shift& shift) override {
+        text += (any_ ? ",\n" : "[\n") + DocumentJson(record, &shift);
         any_ = true;
     }
     void End() { text += any_ ? "\n]\n" : "[]\n"; }

@@ -55,8 +55,13 @@ void JournalTable::Record(const ArchiveRecord& record, std::string_view, const S
         text.insert(text.size() - 1, "  code " + record.code + ": " + record.reason);
 }
 
-void JournalJson::Record(const ArchiveRecord&, std::string_view line, const Shift&) {
-    text += (any_ ? ",\n" : "[\n") + std::string(line);
+void JournalJson::Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) {
+    // The stored object, its reading added as its last member.
+    size_t end = line.find_last_of('}');
+    text += any_ ? ",\n" : "[\n";
+    text.append(line.substr(0, end)).append(",\"reading\":");
+    text += record.kind == "refused" ? RefusedJson(record, record.findings) : RecordJson(record, &shift);
+    text += "}";
     any_ = true;
 }
 
@@ -67,7 +72,7 @@ CheckReport::CheckReport(bool json, bool junit, bool countRefused)
     if (json_) text = "{\"documents\":[";
 }
 
-void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
+void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
     bool refused = record.kind == "refused";
     static const std::vector<Finding> kNone;
     const std::vector<Finding>& findings = refused && !countRefused_ ? kNone : record.findings;
@@ -75,7 +80,7 @@ void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Sh
     if (refused) {
         refused_ += (refused_.empty() ? "\n" : ",\n") + RefusedJson(record, findings);
     } else {
-        if (json_) text += (records_ ? ",\n" : "\n") + RecordJson(record);
+        if (json_) text += (records_ ? ",\n" : "\n") + RecordJson(record, &shift);
         ++records_;
     }
     if (!json_) {

@@ -125,6 +125,7 @@ TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
     state.WriteInteger(state_key::kStatus, shift_status::kOpen);
     if (rules.On(Rule::ShiftLength) || revision_ != 0)
         state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
+    if (rules.On(Rule::CashDrawer)) state.WriteText(state_key::kShiftCash, "0");
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts, 0);
         state.WriteInteger(state_key::kShiftDocuments, 1);
@@ -233,6 +234,8 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
         RefuseUnprintable(receipt);
     }
     if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(package);
+    if (rules.On(Rule::CashDrawer))
+        KeepDrawer(state, DrawerChange(revision_ != 0 ? receipt : ReadReceipt(package)));
     Numbered made;
     made.shift = state.ReadInteger(state_key::kShift, 0);
     made.document = Next(state.ReadInteger(state_key::kDocument, 0));
@@ -294,14 +297,24 @@ bool TMyClass::ReportCurrentStatusOfSettlements(PV8Variant RetValue, PV8ParamArr
 }
 
 bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                            bool inShift) {
+                            bool cash) {
     std::optional<StateFile> state;
     try {
         state.emplace(StateFileOf(Params[0]), StateFile::Access::Update);
     } catch (...) {
         // The report is made all the same: only its record is missing.
     }
-    if (state && inShift) RefuseByShiftRules(*state, RuleSet(state->Contents()), ShiftUse::WorksIn);
+    if (state && cash) {
+        // Cash in or out: its amount judged and the drawer kept as a receipt's are.
+        RuleSet rules(state->Contents());
+        RefuseByShiftRules(*state, rules, ShiftUse::WorksIn);
+        Figure amount = CashAmountOf(Params[2]);
+        if (rules.On(Rule::ReceiptCheck)) RefuseByCashCheck(amount);
+        if (rules.On(Rule::CashDrawer) && amount.value) {
+            KeepDrawer(*state, *amount.value);
+            state->Save();
+        }
+    }
     if (state) Record(*state, {kind, state->ReadInteger(state_key::kShift, 0)}, Params);
     V8SetBool(RetValue, true);
     return true;
