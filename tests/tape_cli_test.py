@@ -223,8 +223,9 @@ class Tape(unittest.TestCase):
                 if count:
                     self.assertEqual(len(slips_of(out)), count)
         self.assertTrue(whole.endswith(run("tape", "--lang", "en", "--last", "3", *archive)[1]))
-        self.assertEqual(run("tape", "--lang", "en", "--shift", "7", *archive)[1], whole)
-        self.assertEqual(run("tape", "--shift", "8", *archive)[0], 1)
+        seventh = run("tape", "--lang", "en", "--shift", "7", *archive)[1]
+        self.assertTrue(whole.startswith(seventh) and len(seventh) < len(whole))
+        self.assertEqual(run("tape", "--shift", "9", *archive)[0], 1)
 
 
 class Reader:
