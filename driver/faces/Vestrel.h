@@ -12,6 +12,7 @@
 #include "DocumentArchive.h"
 #include "RegisterStatus.h"
 #include "Rules.h"
+#include "StateStore.h"
 
 class StateFile;
 
@@ -46,7 +47,9 @@ public:
     bool ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetLineLength(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
-    // Close and every operation that only reports success.
+    // Lets go of the register it served.
+    bool Close(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    // Every operation that only reports success.
     bool ReportSuccess(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     // The reports: they change no counter, and only leave a record.
     bool CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
@@ -135,6 +138,8 @@ private:
     void TouchRegister(StateFile& state);
 
     std::u16string FilePath;
+    // The register served, its lock file open between calls.
+    HeldRegister held_;
     // The English name of the method being called, which a fault names.
     std::string_view calling_;
     // The names of its inputs, as its records keep them.

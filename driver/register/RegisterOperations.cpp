@@ -92,7 +92,7 @@ std::u16string TMyClass::StateFileOf(const V8Variant& number) {
 std::u16string TMyClass::ObjectStateFile() { return GetFileName(RegisterNumberText(NPP)); }
 
 void TMyClass::FailIfArmedIn(const std::u16string& stateFile) {
-    StateFile state(stateFile, StateFile::Access::Read);
+    StateFile state(held_, stateFile, StateFile::Access::Read);
     FailIfArmed(state, calling_);
 }
 
@@ -113,7 +113,7 @@ bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Opens);
@@ -145,7 +145,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Closes);
@@ -200,7 +200,7 @@ bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params,
 }
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Read);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Read);
     FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = state.ReadInteger(state_key::kDocument, 0);
@@ -215,14 +215,14 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
 }
 
 RegisterStatus TMyClass::ReadStatus(const V8Variant& number) {
-    StateFile state(StateFileOf(number), StateFile::Access::Read);
+    StateFile state(held_, StateFileOf(number), StateFile::Access::Read);
     FailIfArmed(state, calling_);
     return StatusOf(state, RegisterNumberIn(number));
 }
 
 TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageAt,
                                            std::string_view kind) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
@@ -300,7 +300,7 @@ bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::stri
                             bool cash) {
     std::optional<StateFile> state;
     try {
-        state.emplace(StateFileOf(Params[0]), StateFile::Access::Update);
+        state.emplace(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     } catch (...) {
         // The report is made all the same: only its record is missing.
     }
@@ -325,7 +325,7 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject, std::option
         // A method of the object itself names no register in position 0.
         V8Variant number{};
         V8SetInt(&number, NPP);
-        StateFile state(byObject ? ObjectStateFile() : StateFileOf(Params[0]),
+        StateFile state(held_, byObject ? ObjectStateFile() : StateFileOf(Params[0]),
                         StateFile::Access::Update);
         std::string reason = Utf16ToUtf8(errorText_);
         ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
