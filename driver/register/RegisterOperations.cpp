@@ -6,39 +6,91 @@
 #include "../platform/unicode.h"
 #include "../receipts/Receipt.h"
 #include "DocumentArchive.h"
+#include "DocumentChecks.h"
 #include "Faults.h"
+#include "FiscalSign.h"
 #include "FixedTexts.h"
 #include "LibraryText.h"
 #include "RegisterFiles.h"
+#include "RegisterSettings.h"
 #include "Rules.h"
+#include "ShiftTotals.h"
 #include "StateStore.h"
 #include "Vestrel.h"
 
 namespace {
 
-// A package as UTF-8, whichever text the host passed it in.
-std::string PackageText(const V8Variant& package) {
-    if (V8TypeOf(package) == VTYPE_PSTR) return FromLibraryDocument(V8ReadAString(package));
-    if (V8TypeOf(package) == VTYPE_PWSTR && package.pwstrVal)
-        return Utf16ToUtf8(std::u16string_view(package.pwstrVal, package.wstrLen));
-    return {};
+// What the receipt brought into the drawer: its cash less the change, paid
+// out where its operation pays out.
+int64_t CashIn(const Receipt& receipt) {
+    return Direction(receipt.operation) * (receipt.cash - receipt.change);
 }
-
-// Counters run from 1 to 9999, then start again at 1.
-int32_t NextCounter(int32_t value) { return value >= 9999 ? 1 : value + 1; }
 
 // A shift's tallies only grow; a hand-edited one at the top stays there.
 int32_t Tallied(int32_t value) { return value == INT32_MAX ? value : value + 1; }
 
 }  // namespace
 
+int32_t TMyClass::Next(int32_t value) const {
+    if (revision_ == 0) return value >= 9999 ? 1 : value + 1;
+    return value < 0 ? 1 : value == INT32_MAX ? value : value + 1;
+}
+
+void TMyClass::TouchRegister(StateFile& state) {
+    if (revision_ != 0) KeepFirstUse(state.Contents(), PlatformLocalTime());
+}
+
+void TMyClass::Keep(StateFile& state, const V8Variant* Params, std::string_view kind,
+                    Numbered& made, int64_t total) {
+    int32_t number = RegisterNumberIn(Params[0]);
+    if (revision_ != 0) {
+        TouchRegister(state);
+        const SettingKey& storage = *FindSetting(SettingSection::Register, "FNSerialNumber");
+        made.fiscalSign = FiscalSign(
+            SettingValue(state.Contents(), SettingSection::Register, storage, number, ""),
+            made.document, total);
+    }
+    state.Save();
+    Record(state, {kind, made.shift, made.document, made.fiscalSign}, Params);
+    if (revision_ != 0) made.status = StatusOf(state, number);
+}
+
+void TMyClass::Record(StateFile& state, ArchiveEntry entry, const V8Variant* Params) {
+    if (revision_ == 0) return RecordDocument(state, entry, Params, inputs_);
+    entry.revision = revision_;
+    // The register as a number, however it was given.
+    std::vector<V8Variant> numbered(Params, Params + inputs_.size() + 1);
+    V8Variant number{};
+    number.vt = VTYPE_I4;
+    number.lVal = RegisterNumberIn(Params[0]);
+    numbered[0] = number;
+    std::string identity;
+    if (entry.document) {
+        identity = IdentityJson(state.Contents(), number.lVal);
+        entry.identity = identity;
+    }
+    RecordDocument(state, entry, numbered.data(), inputs_);
+}
+
+void TMyClass::PutText(PV8Variant V, std::u16string_view text) {
+    if (revision_ != 0) V8SetWString(V, text);
+    else V8SetString(V, PlatformToAnsi(text));
+}
+
 std::u16string TMyClass::GetFileName(std::u16string_view Idn) {
     if (FilePath.empty()) FilePath = RegisterFolder();
     return RegisterFilePath(FilePath, Idn, u"txt");
 }
 
+int32_t TMyClass::RegisterNumberIn(const V8Variant& number) const {
+    int32_t value = 0;
+    if (revision_ != 0 && V8TypeOf(number) == VTYPE_PSTR)
+        return V8TryStrToInt(Utf8ToUtf16(DocumentText(number)), value) ? value : 0;
+    return V8ReadInt(number);
+}
+
 std::u16string TMyClass::StateFileOf(const V8Variant& number) {
-    return GetFileName(RegisterNumberText(V8ReadInt(number)));
+    return GetFileName(RegisterNumberText(RegisterNumberIn(number)));
 }
 
 std::u16string TMyClass::ObjectStateFile() { return GetFileName(RegisterNumberText(NPP)); }
@@ -48,72 +100,107 @@ void TMyClass::FailIfArmedIn(const std::u16string& stateFile) {
     FailIfArmed(state, calling_);
 }
 
-bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+std::u16string TMyClass::OpenObjectRegister() {
     std::u16string number = RegisterNumberText(NPP);
     StateFile::CreateIfMissing(GetFileName(number));
-    V8SetString(&Params[0], PlatformToAnsi(number));
+    if (revision_ != 0) {
+        StateFile state(GetFileName(number), StateFile::Access::Update);
+        if (KeepFirstUse(state.Contents(), PlatformLocalTime())) state.Save();
+    }
+    return number;
+}
+
+bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    PutText(&Params[0], OpenObjectRegister());
     V8SetBool(RetValue, true);
     return true;
 }
 
-bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
     StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Opens);
-    int32_t shift = NextCounter(state.ReadInteger(state_key::kShift, 0));
-    int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
-    state.WriteInteger(state_key::kShift, shift);
-    state.WriteInteger(state_key::kDocument, document);
+    Numbered made;
+    made.shift = Next(state.ReadInteger(state_key::kShift, 0));
+    made.document = Next(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kShift, made.shift);
+    state.WriteInteger(state_key::kDocument, made.document);
     state.WriteInteger(state_key::kStatus, shift_status::kOpen);
-    if (rules.On(Rule::ShiftLength)) state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
+    if (rules.On(Rule::ShiftLength) || revision_ != 0)
+        state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
     if (rules.On(Rule::CashDrawer)) state.WriteText(state_key::kShiftCash, "0");
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts, 0);
         state.WriteInteger(state_key::kShiftDocuments, 1);
     }
-    state.Save();
-    RecordDocument(state, {"shift-open", shift, document}, Params, inputs_);
+    if (revision_ != 0) ClearShiftTotals(state.Contents());
+    Keep(state, Params, "shift-open", made, 0);
+    return made;
+}
 
+bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    Numbered made = OpenRegisterShift(Params);
     V8SetString(&Params[2], fixed_text::kShiftOpenedDocument);
-    V8SetInt(&Params[3], shift);
-    V8SetInt(&Params[4], document);
+    V8SetInt(&Params[3], made.shift);
+    V8SetInt(&Params[4], made.document);
     V8SetBool(RetValue, true);
     return true;
 }
 
-bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
     StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Closes);
-    int32_t shift = state.ReadInteger(state_key::kShift, 0);
-    int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
-    state.WriteInteger(state_key::kDocument, document);
+    Numbered made;
+    made.shift = state.ReadInteger(state_key::kShift, 0);
+    made.document = Next(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kDocument, made.document);
     state.WriteInteger(state_key::kStatus, shift_status::kClosed);
-    int32_t receipts = 1;
-    int32_t documents = 1;
     if (rules.On(Rule::ShiftCounters)) {
-        receipts = state.ReadInteger(state_key::kShiftReceipts, 0);
-        documents = Tallied(state.ReadInteger(state_key::kShiftDocuments, 0));
-        state.WriteInteger(state_key::kShiftDocuments, documents);
+        made.receipts = state.ReadInteger(state_key::kShiftReceipts, 0);
+        made.documents = Tallied(state.ReadInteger(state_key::kShiftDocuments, 0));
+        state.WriteInteger(state_key::kShiftDocuments, made.documents);
     }
-    state.Save();
-    RecordDocument(state, {"shift-close", shift, document}, Params, inputs_);
+    Keep(state, Params, "shift-close", made, 0);
+    return made;
+}
 
-    V8SetString(&Params[2], fixed_text::ShiftClosedDocument(receipts, documents));
-    V8SetInt(&Params[3], shift);
-    V8SetInt(&Params[4], document);
+bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    Numbered made = CloseRegisterShift(Params);
+    V8SetString(&Params[2], fixed_text::ShiftClosedDocument(made.receipts, made.documents));
+    V8SetInt(&Params[3], made.shift);
+    V8SetInt(&Params[4], made.document);
     V8SetBool(RetValue, true);
     return true;
 }
 
+namespace {
+
+// The receipt's four outputs of TMyClass, from the given position on.
+void PutReceiptNumbers(TV8UserObject& object, PV8ParamArray Params, int firstOutput,
+                       int32_t document, int32_t shift) {
+    object.V8SetInt(&Params[firstOutput], document);
+    object.V8SetInt(&Params[firstOutput + 1], shift);
+    object.V8SetString(&Params[firstOutput + 2], fixed_text::kFiscalSign);
+    object.V8SetString(&Params[firstOutput + 3], fixed_text::kTaxServiceSite);
+}
+
+}  // namespace
+
 bool TMyClass::ProcessCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return NumberReceipt(RetValue, Params, 3, "receipt");
+    Numbered made = NumberReceipt(Params, 2, "receipt");
+    PutReceiptNumbers(*this, Params, 3, made.document, made.shift);
+    V8SetBool(RetValue, true);
+    return true;
 }
 
 bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return NumberReceipt(RetValue, Params, 2, "correction");
+    Numbered made = NumberReceipt(Params, 1, "correction");
+    PutReceiptNumbers(*this, Params, 2, made.document, made.shift);
+    V8SetBool(RetValue, true);
+    return true;
 }
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
@@ -131,35 +218,65 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
     return true;
 }
 
-bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
-                             std::string_view kind) {
+RegisterStatus TMyClass::ReadStatus(const V8Variant& number) {
+    StateFile state(held_, StateFileOf(number), StateFile::Access::Read);
+    FailIfArmed(state, calling_);
+    return StatusOf(state, RegisterNumberIn(number));
+}
+
+TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageAt,
+                                           std::string_view kind) {
     StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
-    if (rules.On(Rule::ReceiptCheck) || rules.On(Rule::CashDrawer)) {
-        std::string package = PackageText(Params[firstOutput - 1]);
-        if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(package);
-        if (rules.On(Rule::CashDrawer)) KeepDrawer(state, DrawerChange(ReadReceipt(package)));
+    std::string package = DocumentText(Params[packageAt]);
+    // A later revision prints what it numbers, so it must be able to read it.
+    Receipt receipt;
+    if (revision_ != 0) {
+        receipt = ReadReceipt(package);
+        RefuseUnprintable(receipt);
     }
-    int32_t shift = state.ReadInteger(state_key::kShift, 0);
-    int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
-    state.WriteInteger(state_key::kDocument, document);
+    if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(package);
+    if (rules.On(Rule::CashDrawer))
+        KeepDrawer(state, DrawerChange(revision_ != 0 ? receipt : ReadReceipt(package)));
+    Numbered made;
+    made.shift = state.ReadInteger(state_key::kShift, 0);
+    made.document = Next(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kDocument, made.document);
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts,
                            Tallied(state.ReadInteger(state_key::kShiftReceipts, 0)));
         state.WriteInteger(state_key::kShiftDocuments,
                            Tallied(state.ReadInteger(state_key::kShiftDocuments, 0)));
     }
-    state.Save();
-    RecordDocument(state, {kind, shift, document, fixed_text::kFiscalSign}, Params, inputs_);
+    made.fiscalSign = fixed_text::kFiscalSign;
+    if (revision_ != 0) {
+        bool correction = kind == "correction" || receipt.package == "CheckCorrectionPackage";
+        CountReceipt(state.Contents(), static_cast<int>(receipt.operation), correction,
+                     receipt.total, CashIn(receipt));
+    }
+    Keep(state, Params, kind, made, receipt.total);
+    return made;
+}
 
-    V8SetInt(&Params[firstOutput], document);
-    V8SetInt(&Params[firstOutput + 1], shift);
-    V8SetString(&Params[firstOutput + 2], fixed_text::kFiscalSign);
-    V8SetString(&Params[firstOutput + 3], fixed_text::kTaxServiceSite);
-    V8SetBool(RetValue, true);
-    return true;
+TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_view kind) {
+    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    Numbered made;
+    made.shift = state.ReadInteger(state_key::kShift, 0);
+    made.document = Next(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kDocument, made.document);
+    Keep(state, Params, kind, made, 0);
+    return made;
+}
+
+void TMyClass::MoveCash(const V8Variant* Params, int64_t kopecks) {
+    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    RefuseByShiftRules(state, RuleSet(state.Contents()), ShiftUse::WorksIn);
+    AddCash(state.Contents(), kopecks);
+    TouchRegister(state);
+    state.Save();
+    Record(state, {"cash", state.ReadInteger(state_key::kShift, 0)}, Params);
 }
 
 bool TMyClass::CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
@@ -202,12 +319,12 @@ bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::stri
             state->Save();
         }
     }
-    if (state) RecordDocument(*state, {kind, state->ReadInteger(state_key::kShift, 0)}, Params, inputs_);
+    if (state) Record(*state, {kind, state->ReadInteger(state_key::kShift, 0)}, Params);
     V8SetBool(RetValue, true);
     return true;
 }
 
-void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
+void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject, std::optional<Rule> rule) noexcept {
     try {
         // A method of the object itself names no register in position 0.
         V8Variant number{};
@@ -216,12 +333,27 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
                         StateFile::Access::Update);
         std::string reason = Utf16ToUtf8(errorText_);
         ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
+        entry.revision = revision_;
         entry.method = calling_;
         entry.code = errorCode_;
         entry.reason = reason;
+        if (rule) entry.rule = kRuleNames[static_cast<size_t>(*rule)];
         RecordDocument(state, entry, byObject ? &number : Params,
                        byObject ? std::span<const std::string_view>() : inputs_);
     } catch (...) {
         // The call has failed already; only its record is missing.
+    }
+}
+
+void TMyClass::RecordInObjectRegister(std::string_view kind, const V8Variant* Params) noexcept {
+    try {
+        // The record's inputs follow the register's number, as in any other.
+        std::vector<V8Variant> numbered(inputs_.size() + 1);
+        V8SetInt(&numbered[0], NPP);
+        for (size_t i = 0; i < inputs_.size(); ++i) numbered[i + 1] = Params[i];
+        StateFile state(ObjectStateFile(), StateFile::Access::Update);
+        Record(state, {kind, state.ReadInteger(state_key::kShift, 0)}, numbered.data());
+    } catch (...) {
+        // The call is made all the same; only its record is missing.
     }
 }

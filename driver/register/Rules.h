@@ -37,9 +37,12 @@ private:
 std::optional<Rule> RuleNamed(std::string_view name);
 void SwitchRule(IniFile& file, Rule rule, bool on);
 
-// A call that a rule refuses: GetLastError's code and text.
+// A call that a rule refuses, or the register under no rule: the rule,
+// GetLastError's code and text.
 struct RuleRefused : std::runtime_error {
+    RuleRefused(Rule rule, int32_t code, std::u16string text);
     RuleRefused(int32_t code, std::u16string text);
+    std::optional<Rule> rule;
     int32_t code;
     std::u16string text;
 };
@@ -61,6 +64,9 @@ void RefuseByCashCheck(const Figure& amount);
 // ShiftCash (none kept: 0). Throws RuleRefused with code 7 when `change`
 // takes out more than the drawer holds; else keeps the drawer after it.
 void KeepDrawer(StateFile& state, int64_t change);
+
+// How long a shift may stay open.
+inline constexpr int64_t kShiftSeconds = 24 * 60 * 60;
 
 // How old the open shift is, in seconds, by its ShiftOpened and the local time
 // now; nothing when its opening time is missing or unreadable.
