@@ -101,9 +101,13 @@ std::optional<ArchiveRecord> HeadOf(const JsonValue& json) {
     record.shift = IntegerOf(json.Member("shift"));
     record.document = IntegerOf(json.Member("doc"));
     record.fiscalSign = TextOf(json.Member("fiscalSign"));
+    record.revision = IntegerOf(json.Member("revision"));
     record.method = TextOf(json.Member("method"));
     record.code = Written(json.Member("code"));
     record.reason = TextOf(json.Member("reason"));
+    record.rule = TextOf(json.Member("rule"));
+    if (record.kind == "refused" && !record.rule.empty())
+        record.findings.push_back(RefusalFinding(record.method, record.rule, record.code, record.reason));
     return record;
 }
 
@@ -132,13 +136,18 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     if (!head) return std::nullopt;
 
     ArchiveRecord record = std::move(*head);
-    for (size_t i = 0; i < json->names.size(); ++i)
+    for (size_t i = 0; i < json->names.size(); ++i) {
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
+        else if (json->names[i] == "identity") record.identity = std::move(json->values[i]);
+    }
 
     const JsonValue& input = record.input;
     if (record.IsReceipt()) {
-        record.receipt = ReadReceipt(TextOf(
-            input.Member(record.kind == "receipt" ? "CheckPackage" : "CheckCorrectionPackage")));
+        // Revision 2004 passes a correction as CheckCorrectionPackage, the later
+        // ones as CheckPackage.
+        const JsonValue* package =
+            record.kind == "correction" ? input.Member("CheckCorrectionPackage") : nullptr;
+        record.receipt = ReadReceipt(TextOf(package ? package : input.Member("CheckPackage")));
         record.cashier = record.receipt->cashier;
         const JsonValue* electronically = input.Member("Electronically");
         record.electronically = electronically && electronically->boolean;
@@ -158,12 +167,12 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     return record;
 }
 
-void ArchiveReader::Read(std::string_view line) {
-    if (line.empty()) return;
+bool ArchiveReader::Read(std::string_view line) {
+    if (line.empty()) return true;
     std::optional<ArchiveRecord> record = ReadRecord(line);
     if (!record) {
         ++skippedLines_;
-        return;
+        return false;
     }
     bool opening = record->kind == "shift-open", closing = record->kind == "shift-close";
     bool wasOpen = open_.value_or(record->shift.value_or(0) > 0);
@@ -200,6 +209,7 @@ void ArchiveReader::Read(std::string_view line) {
         visitor_.ShiftEnds(*shift_);
         shift_.reset();
     }
+    return true;
 }
 
 void ArchiveReader::Finish() {

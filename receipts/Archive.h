@@ -27,12 +27,18 @@ struct ArchiveRecord {
     std::optional<int64_t> shift, document;
     std::string fiscalSign;
     JsonValue input;  // what the application passed, under the interface's parameter names
+    // The interface revision of the class that made it; none for TMyClass's.
+    std::optional<int64_t> revision;
+    // Of a document numbered by a class of revision 3.x or 4.x: the register's
+    // data as it stood, under TableParametersKKT's names; null otherwise.
+    JsonValue identity;
 
     std::optional<Receipt> receipt;  // of a receipt, correction or text document
     bool electronically = false;
     std::string cashier;   // of a receipt, or from InputParameters
     Figure amount;         // of cash: in kopecks, below zero taken out
     std::string method, code, reason;  // of a call the register refused
+    std::string rule;                  // the rule that refused it; empty: an armed fault
     std::vector<Finding> findings;
     bool beyondBound = false;  // it, or its package, too large to be read
 
@@ -90,8 +96,8 @@ public:
     explicit ArchiveReader(ArchiveVisitor& visitor) : visitor_(visitor) {}
 
     // One line of the archive, without its line end. A line that holds no
-    // record, as a cut last line, is counted and skipped.
-    void Read(std::string_view line);
+    // record, as a cut last line, is counted and skipped: false.
+    bool Read(std::string_view line);
     // The archive's end: the shift still read ends.
     void Finish();
 

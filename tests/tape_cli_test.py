@@ -10,6 +10,7 @@ built). RUNNER is what the host is started through: for a Windows build, wine
 and a launcher that hands the program the test's APPDATA.
 """
 import html.parser
+import json
 import os
 import shutil
 import signal
@@ -137,6 +138,33 @@ class Tape(unittest.TestCase):
                          ["#record-20", "#shift-2", "#document-17", "#document-18", "#shift-3"])
         self.assertEqual(read_qr_codes(), QR_CODES)
 
+    def test_a_4x_register_prints_its_own_data_and_signs(self):
+        self.assertEqual(run("--npp", "7", "demo", "--class", "TMyClass4")[0], 0)
+        status, out, err = run("--json", "--npp", "7", "journal")
+        self.assertEqual((status, err), (0, ""))
+        receipts = [r for r in json.loads(out) if r["kind"] in ("receipt", "correction")]
+        self.assertEqual(len(receipts), 4)
+        identity = receipts[0]["identity"]
+        status, tape, err = run("--npp", "7", "tape")
+        self.assertEqual((status, err), (0, ""))
+        receipt_slips = [slip for slip, _ in slips_of(tape) if receipts[0]["fiscalSign"] in slip]
+        self.assertEqual(len(receipt_slips), 1, tape)
+        for key in ("CompanyName", "INN", "FNSerialNumber", "KKTNumber", "KKTSerialNumber"):
+            self.assertIn(identity[key], receipt_slips[0], key)
+        for record in receipts:
+            self.assertIn(record["fiscalSign"], tape)
+        if WINDOWS:
+            return  # the page's pictures are read back on Linux
+        page_file = os.path.join(PROFILE, "register-7.html")
+        self.assertEqual(run("--npp", "7", "tape", "--html", page_file), (0, "", ""))
+        render(page_file)
+        codes = {dict(pair.split("=", 1) for pair in code.split("&"))["i"]: code
+                 for code in read_qr_codes()}
+        for record in receipts:
+            fields = dict(pair.split("=", 1) for pair in codes[str(record["doc"])].split("&"))
+            self.assertEqual((fields["fn"], fields["fp"]),
+                             (identity["FNSerialNumber"], record["fiscalSign"]))
+
     def test_follow_prints_each_document_as_it_is_recorded(self):
         # A register with a day behind it; follow starts, then another day is recorded.
         self.assertEqual(run("--npp", "5", "demo")[0], 0)
@@ -156,6 +184,48 @@ class Tape(unittest.TestCase):
             os.killpg(follow.pid, signal.SIGKILL)
             follow.wait()
             follow.stdout.close()
+
+
+    def test_follow_new_prints_a_document_a_line_from_its_start_on(self):
+        self.assertEqual(run("--npp", "6", "demo")[0], 0)
+        follow = subprocess.Popen(RUNNER + [HOST, "--npp", "6", "tape", "--follow", "--new", "--json"],
+                                  env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            # It tells when it has read what was there.
+            self.assertIn("Vestrel_6.journal: what is recorded from now on\n",
+                          Reader(follow.stderr).until("now on\n"))
+            self.assertEqual(run("--npp", "6", "demo")[0], 0)
+            recorded = json.loads(run("--json", "--npp", "6", "tape")[1])
+            second = recorded[len(recorded) // 2:]
+            wanted = "".join(json.dumps(d, ensure_ascii=False, separators=(",", ":")) + "\n"
+                             for d in second)
+            lines = Reader(follow.stdout).until(wanted).splitlines()
+            self.assertEqual([json.loads(line) for line in lines], second)
+            self.assertEqual(second[0]["kind"], "shift-open")
+        finally:
+            os.killpg(follow.pid, signal.SIGKILL)
+            follow.wait()
+            follow.stdout.close()
+            follow.stderr.close()
+
+    def test_one_document_one_shift_or_the_last(self):
+        archive = ["--archive", program_path(FIXTURE, WINDOWS)]
+        whole = expected("tape.en.txt")
+        slips = slips_of(whole)
+        for args, count in ((["--doc", "6"], 1), (["--last", "3"], 3), (["--shift", "7"], None)):
+            with self.subTest(args=args):
+                # In any letter case, as a user types it.
+                status, out, err = run("tape", "--lang", "EN", *args, *archive)
+                self.assertEqual((status, err), (0, ""))
+                # Each slip as the whole tape prints it, numbered in its shift.
+                self.assertIn(out, whole)
+                if count:
+                    self.assertEqual(len(slips_of(out)), count)
+        self.assertTrue(whole.endswith(run("tape", "--lang", "en", "--last", "3", *archive)[1]))
+        seventh = run("tape", "--lang", "en", "--shift", "7", *archive)[1]
+        self.assertTrue(whole.startswith(seventh) and len(seventh) < len(whole))
+        self.assertEqual(run("tape", "--shift", "9", *archive)[0], 1)
 
 
 class Reader:

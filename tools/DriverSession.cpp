@@ -1,5 +1,6 @@
 #include "DriverSession.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "../platform/unicode.h"
@@ -8,15 +9,39 @@
 #include "NearestNames.h"
 
 namespace {
-const char16_t kClassName[] = u"TMyClass";
+
+// The class's name once the library is known to offer it: the platform only
+// asks for a class that GetClassNames lists.
+std::u16string OfferedClass(const V8Library& library, const std::string& className) {
+    if (!library.Loaded()) throw HostError(library.Error());
+    const WCHAR_T* list = library.GetClassNames();
+    std::vector<std::string> offered;
+    std::string names = list ? Utf16ToUtf8(list) : "";
+    for (size_t start = 0; start < names.size();) {
+        size_t end = std::min(names.find('|', start), names.size());
+        if (end > start) offered.push_back(names.substr(start, end - start));
+        start = end + 1;
+    }
+    if (std::find(offered.begin(), offered.end(), className) != offered.end())
+        return Utf8ToUtf16(className);
+    std::string all;
+    for (const std::string& name : offered) all += (all.empty() ? "" : ", ") + name;
+    std::vector<std::string> nearest = NearestNames(className, offered, 1);
+    throw UsageError("no class " + className +
+                     (nearest.empty() ? "" : "; nearest: " + nearest.front()) +
+                     "; the library offers " + (all.empty() ? "none" : all));
+}
+
 }  // namespace
 
-DriverSession::DriverSession(const std::string& libraryPath)
-    : library_(libraryPath), object_(library_, kClassName) {
-    if (!library_.Loaded()) throw HostError(library_.Error());
-    if (!object_.Created()) throw HostError(libraryPath + " makes no TMyClass object");
+DriverSession::DriverSession(const std::string& libraryPath, const std::string& className)
+    : library_(libraryPath),
+      className_(className),
+      wideClassName_(OfferedClass(library_, className)),
+      object_(library_, wideClassName_.c_str()) {
+    if (!object_.Created()) throw HostError(libraryPath + " makes no " + className + " object");
     if (!object_.Init(HostConnection()) || !object_.SetMemManager(memory_.Manager()))
-        throw HostError("the TMyClass object refused to start");
+        throw HostError("the " + className + " object refused to start");
     WCHAR_T* extension = nullptr;
     if (object_.RegisterExtensionAs(&extension)) memory_.Free(extension);
     object_.SetLocale(u"ru_RU");
@@ -53,7 +78,7 @@ MethodInfo DriverSession::Describe(v8long number) {
     info.localizedName = TakeText(object_.GetMethodName(number, 1));
     info.params = object_.GetNParams(number);
     info.returnsValue = object_.HasRetVal(number);
-    std::span<const InterfaceParameter> names = InterfaceParameters(info.name);
+    std::span<const InterfaceParameter> names = InterfaceParameters(className_, info.name);
     if (names.size() == static_cast<size_t>(info.params)) info.names = names;
     return info;
 }
@@ -77,26 +102,24 @@ MethodInfo DriverSession::Find(std::string_view name) {
         known.push_back(method.name);
         known.push_back(method.localizedName);
     }
-    std::string nearest;
-    for (const std::string& candidate : NearestNames(name, known, 3))
-        nearest += (nearest.empty() ? "; nearest: " : ", ") + candidate;
-    throw UsageError("no method " + std::string(name) + nearest +
+    throw UsageError("no method " + std::string(name) + NearestOf(name, known) +
                      "; vestrel-host methods lists them all");
 }
 
 CallRecord DriverSession::Call(const MethodInfo& method, const std::vector<Argument>& args) {
-    if (std::optional<CallRecord> record = TryCall(method, args)) return *record;
+    CallRecord record = TryCall(method, args);
+    if (!record.failed) return record;
     std::optional<MethodInfo> getLastError = Lookup("GetLastError");
     if (!getLastError) throw HostError(method.name + " returned false; the library has no GetLastError");
-    std::optional<CallRecord> answer = TryCall(*getLastError, {});
-    if (!answer) throw HostError(method.name + " returned false; GetLastError returned false too");
-    LastError last{answer->result.text, answer->params.empty() ? std::string() : answer->params[0].text};
-    throw HostError(method.name + " returned false: " + last.text + " (GetLastError code " +
-                        last.code + ")",
-                    last);
+    CallRecord answer = TryCall(*getLastError, {});
+    if (answer.failed) throw HostError(method.name + " returned false; GetLastError returned false too");
+    LastError last{answer.result.text, answer.params.empty() ? std::string() : answer.params[0].text};
+    throw CallFailed(method.name + " returned false: " + last.text + " (GetLastError code " +
+                         last.code + ")",
+                     last, std::move(record));
 }
 
-std::optional<CallRecord> DriverSession::TryCall(const MethodInfo& method,
+CallRecord DriverSession::TryCall(const MethodInfo& method,
                                                  const std::vector<Argument>& args) {
     auto count = static_cast<size_t>(method.params);
     std::vector<V8Variant> params(count, HostEmpty());
@@ -108,7 +131,7 @@ std::optional<CallRecord> DriverSession::TryCall(const MethodInfo& method,
                   ? object_.CallAsFunc(method.number, &result, params.data(), method.params)
                   : object_.CallAsProc(method.number, params.data(), method.params);
 
-    CallRecord record{method, Show(result), {}, {}};
+    CallRecord record{method, Show(result), {}, {}, false};
     for (size_t i = 0; i < count; ++i) {
         record.params.push_back(Show(params[i]));
         // Host memory never hands out an address twice, so every text or block
@@ -119,6 +142,6 @@ std::optional<CallRecord> DriverSession::TryCall(const MethodInfo& method,
     memory_.Release(result);
     // A driver method fails either way: the call refused, or a result of false.
     bool answeredFalse = record.result.kind == "bool" && record.result.text == "false";
-    if (!ok || answeredFalse) return std::nullopt;
+    record.failed = !ok || answeredFalse;
     return record;
 }
