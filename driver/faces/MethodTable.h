@@ -36,9 +36,9 @@ struct MethodRow {
 };
 
 // Adds the table's methods that a fault can be armed on, those not named yet.
-template <class Face, size_t N>
-void AddArmable(const MethodRow<Face> (&table)[N], std::vector<DriverMethodName>& names) {
-    for (const MethodRow<Face>& row : table) {
+template <class Rows>
+void AddArmable(const Rows& table, std::vector<DriverMethodName>& names) {
+    for (const auto& row : table) {
         bool named = false;
         for (const DriverMethodName& known : names) named = named || known.name == row.name;
         if (row.faults != FaultSource::None && !named) names.push_back({row.name, row.localized});

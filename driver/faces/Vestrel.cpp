@@ -105,7 +105,7 @@ bool TMyClass::GetParameters(PV8Variant RetValue, PV8ParamArray Params, int32_t)
 }
 
 bool TMyClass::SetParameter(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    if (V8ReadAString(Params[0]) == fixed_text::kSettingNPP) NPP = V8ReadInt(Params[1]);
+    if (V8ReadAString(Params[0]) == fixed_text::kSettingNPP) NPP = RegisterNumberIn(Params[1]);
     V8SetBool(RetValue, true);
     return true;
 }
