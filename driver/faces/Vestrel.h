@@ -12,6 +12,8 @@
 #include "RegisterStatus.h"
 
 class StateFile;
+template <class Face>
+struct MethodRow;
 
 class TMyClass : public TV8UserObject {
 public:
@@ -22,11 +24,15 @@ public:
     // The state file of a register, given its number as decimal text.
     std::u16string GetFileName(std::u16string_view Idn);
 
+    using Handler = bool (TMyClass::*)(PV8Variant, PV8ParamArray, int32_t);
     // Method `Row` of a class's method table as the host calls it: an armed
     // fault, a refusing rule or a refused state file answers with result
     // false, and GetLastError tells why.
     template <class Face, const auto& Table, size_t Row>
     bool Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    // What Answer does for any row.
+    bool Run(const MethodRow<TMyClass>& row, PV8Variant RetValue, PV8ParamArray Params,
+             int32_t ParamCount);
 
     bool GetVersion(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetDescription(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
@@ -82,12 +88,11 @@ protected:
     RegisterStatus ReadStatus(const V8Variant& number);
     // The register's state file made where missing; the object's register's number.
     std::u16string OpenObjectRegister();
-    // Cash put in (positive) or taken out of the drawer, recorded.
-    void MoveCash(const V8Variant* Params, int64_t kopecks);
     // A report's record under the register's lock; true whatever becomes of
-    // it, unless the shift's rules refuse a report that needs the shift.
+    // it, unless the rules refuse cash in or out (`cash`: the amount in
+    // position 2, which a later revision keeps in the shift's drawer).
     bool RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                      bool inShift = false);
+                      bool cash = false);
     // A record in the object's own register, of a call whose position 0
     // names none.
     void RecordInObjectRegister(std::string_view kind, const V8Variant* Params) noexcept;
