@@ -106,6 +106,8 @@ inline constexpr int32_t kCashShort = 7;
 inline constexpr int32_t kUnreadableDocument = 13;
 // A method of the interface that this register does not carry out.
 inline constexpr int32_t kNotSupported = 14;
+// A 3.x or 4.x class at the last number a counter holds.
+inline constexpr int32_t kNumbersExhausted = 15;
 }  // namespace error_code
 
 // The rules' texts, held as 16-bit text as a fault's is.
@@ -120,4 +122,5 @@ inline constexpr std::u16string_view kCashShort = u"Недостаточно н�
 inline constexpr std::u16string_view kUnreadableDocument = u"Документ не является корректным XML: ";
 inline constexpr std::u16string_view kNoPositions = u"В чеке нет ни одной позиции";
 inline constexpr std::u16string_view kNotSupported = u"Метод не поддерживается: ";
+inline constexpr std::u16string_view kNumbersExhausted = u"Номера документов исчерпаны";
 }  // namespace refusal_text

@@ -416,8 +416,12 @@ TEST(RevisionClasses, NumbersRunOnPastTheWrapOfTMyClass) {
     receipt[0] = HostInt(8);
     EXPECT_TRUE(IsInt(two.Call(u"ProcessCheck", std::move(receipt)).params[3], 1)) << "TMyClass wraps";
     WriteBytes(profile.StateFile(8), "[MAIN]\r\nCurrentCheck=2147483647\r\n");
-    EXPECT_EQ(Number(four.Receipt(8, Package(1, {"1"}, "Cash=\"1\"")), "CheckNumber"), 2147483647)
-        << "held at the 32-bit limit";
+    CallResult last = four.Call(u"ProcessCheck", {four.Id(8), HostBool(false),
+                                                   four.s.Wide(Package(1, {"1"}, "Cash=\"1\"")),
+                                                   HostEmpty()});
+    EXPECT_TRUE(IsBool(last.ret, false)) << "the last number is not handed out again";
+    EXPECT_EQ(four.LastErrorCode(), 15);
+    EXPECT_EQ(ReadBytes(profile.StateFile(8)).value_or(""), "[MAIN]\r\nCurrentCheck=2147483647\r\n");
 }
 
 TEST(RevisionClasses, TheRegistersDataAndStorageFromItsStateFile) {

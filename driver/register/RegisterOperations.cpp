@@ -27,7 +27,10 @@ int32_t Tallied(int32_t value) { return value == INT32_MAX ? value : value + 1; 
 
 int32_t TMyClass::Next(int32_t value) const {
     if (revision_ == 0) return value >= 9999 ? 1 : value + 1;
-    return value < 0 ? 1 : Tallied(value);
+    // A number handed out once is never handed out again: at the top, refuse.
+    if (value == INT32_MAX)
+        throw RuleRefused(error_code::kNumbersExhausted, std::u16string(refusal_text::kNumbersExhausted));
+    return value < 0 ? 1 : value + 1;
 }
 
 void TMyClass::TouchRegister(StateFile& state) {
