@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "../platform/platform.h"
 #include "../platform/unicode.h"
 #include "HostError.h"
 #include "LocalTime.h"
+#include "RegisterClock.h"
 #include "Rules.h"
 #include "StateStore.h"
 
@@ -59,20 +59,19 @@ std::string Rules(const std::u16string& path, const HostOptions& options) {
     return States(state.Contents(), options);
 }
 
-// TIME as it is, or -HOURS back from now.
-std::string OpeningTime(const std::string& given) {
+// TIME as it is, or -HOURS back from now by the register's clock.
+std::string OpeningTime(const std::string& given, const IniFile& file) {
     if (LocalTimeSeconds(given)) return given;
     bool hours = given.size() >= 2 && given.size() <= 7 && given[0] == '-' &&
                  given.find_first_not_of("0123456789", 1) == std::string::npos;
-    std::optional<int64_t> now = LocalTimeSeconds(PlatformLocalTime());
-    if (hours && now) return LocalTimeText(*now - std::stoll(given.substr(1)) * 3600);
+    if (hours) return LocalTimeText(RegisterNow(file) - std::stoll(given.substr(1)) * 3600);
     throw UsageError("shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS, not \"" + given +
                      "\"");
 }
 
 std::string ShiftOpened(const std::u16string& path, const HostOptions& options) {
-    std::string opened = OpeningTime(options.operands[0]);
     StateFile state(path, StateFile::Access::Update);
+    std::string opened = OpeningTime(options.operands[0], state.Contents());
     if (!state.ShiftOpen())
         throw HostError(Heading(options.npp) + " has no open shift: open one with OpenShift first");
     state.WriteText(state_key::kShiftOpened, opened);

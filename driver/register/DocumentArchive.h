@@ -28,6 +28,9 @@ struct ArchiveEntry {
     std::string_view method;          // empty: none
     int32_t code = 0;
     std::string_view reason;          // UTF-8
+    // Further members, each as ",\"name\":value"; empty: none.
+    std::string_view members;
+    std::string_view time;            // empty: the local time now
 };
 
 // The record's line, "\n" ended: the entry, the register of position 0, and

@@ -7,6 +7,7 @@
 #include "Faults.h"
 #include "FixedTexts.h"
 #include "LibraryText.h"
+#include "RegisterClock.h"
 #include "RegisterFiles.h"
 #include "Rules.h"
 #include "StateStore.h"
@@ -61,7 +62,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     state.WriteInteger(state_key::kShift, shift);
     state.WriteInteger(state_key::kDocument, document);
     state.WriteInteger(state_key::kStatus, shift_status::kOpen);
-    if (rules.On(Rule::ShiftLength)) state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
+    if (rules.On(Rule::ShiftLength)) state.WriteText(state_key::kShiftOpened, RegisterTimeText(state.Contents()));
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts, 0);
         state.WriteInteger(state_key::kShiftDocuments, 1);
