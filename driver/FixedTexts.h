@@ -104,6 +104,11 @@ inline constexpr int32_t kReceiptRejected = 6;
 inline constexpr int32_t kOperatorBlocked = 10;
 inline constexpr int32_t kStorageExpired = 11;
 inline constexpr int32_t kStorageClosed = 12;
+// Refused by a 3.x or 4.x class whatever the rules say: a document given that
+// is not well-formed XML, or a receipt without a position.
+inline constexpr int32_t kUnreadableDocument = 13;
+// A method of the interface that this register does not carry out.
+inline constexpr int32_t kNotSupported = 14;
 }  // namespace error_code
 
 // The rules' texts, held as 16-bit text as a fault's is.
@@ -116,4 +121,8 @@ inline constexpr std::u16string_view kReceiptRejected = u"Чек не приня
 inline constexpr std::u16string_view kOperatorBlocked = u"ФН заблокирован: нет подтверждения ОФД 30 дней";
 inline constexpr std::u16string_view kStorageExpired = u"Срок действия ФН истек";
 inline constexpr std::u16string_view kStorageClosed = u"ФН закрыт";
+// Followed by the parameter's name and why it does not read.
+inline constexpr std::u16string_view kUnreadableDocument = u"Документ не является корректным XML: ";
+inline constexpr std::u16string_view kNoPositions = u"В чеке нет ни одной позиции";
+inline constexpr std::u16string_view kNotSupported = u"Метод не поддерживается: ";
 }  // namespace refusal_text

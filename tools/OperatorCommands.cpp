@@ -14,6 +14,7 @@
 #include "LocalTime.h"
 #include "OperatorExchange.h"
 #include "RegisterClock.h"
+#include "RegisterSettings.h"
 #include "StateStore.h"
 
 namespace {
@@ -22,9 +23,9 @@ constexpr int64_t kDay = 24 * 60 * 60;
 
 std::string Heading(int32_t number) { return "register " + std::to_string(number); }
 
-std::string Setting(const IniFile& file, std::string_view section, std::string_view key) {
-    std::optional<std::u16string> kept = file.Read(section, key);
-    return kept ? Utf16ToUtf8(*kept) : std::string();
+std::string RegisterSetting(const IniFile& file, std::string_view key, int32_t number) {
+    return SettingValue(file, SettingSection::Register, *FindSetting(SettingSection::Register, key),
+                        number, "");
 }
 
 struct Waiting {
@@ -63,8 +64,8 @@ std::vector<Waiting> Unconfirmed(StateFile& state, int32_t number) {
 int64_t ConfirmBacklog(StateFile& state, int32_t number) {
     const IniFile& file = state.Contents();
     std::string time = RegisterTimeText(file);
-    std::string operatorInn = Setting(file, kRegisterSection, "OFDCompanyINN");
-    std::string ownStorage = Setting(file, kRegisterSection, "FNSerialNumber");
+    std::string operatorInn = RegisterSetting(file, "OFDCompanyINN", number);
+    std::string ownStorage = RegisterSetting(file, "FNSerialNumber", number);
     V8Variant registerNumber{};
     registerNumber.vt = VTYPE_I4;
     registerNumber.lVal = number;
@@ -85,10 +86,11 @@ int64_t ConfirmBacklog(StateFile& state, int32_t number) {
     return confirmedCount;
 }
 
-std::string OperatorState(const IniFile& file, const HostOptions& options,
+std::string OperatorState(const StateFile& state, const HostOptions& options,
                           std::optional<int64_t> confirmed) {
-    bool online = OperatorOnline(file);
-    Backlog backlog = ReadBacklog(file);
+    bool online = OperatorOnline(state.Contents());
+    Backlog backlog = ReadBacklog(state.Contents(), state.ReadInteger(state_key::kDocument, 0),
+                                  RegisterTimeText(state.Contents()));
     if (options.json) {
         std::string json = "{\"register\":" + std::to_string(options.npp) + ",\"operator\":\"" +
                            (online ? "online" : "offline") + "\",\"backlog\":{\"count\":" +
@@ -145,7 +147,7 @@ ClockMove AskedMove(const std::string& given) {
 std::string RunOperatorCommand(const HostOptions& options) {
     std::u16string path = StateFile::PathOf(options.npp);
     if (options.operands.empty())
-        return OperatorState(StateFile(path, StateFile::Access::Read).Contents(), options, {});
+        return OperatorState(StateFile(path, StateFile::Access::Read), options, {});
     const std::string& verb = options.operands[0];
     if (verb != "online" && verb != "offline")
         throw UsageError("operator takes online or offline, not \"" + verb + "\"");
@@ -157,7 +159,7 @@ std::string RunOperatorCommand(const HostOptions& options) {
     }
     SetOperatorOnline(state.Contents(), verb == "online");
     state.Save();
-    return OperatorState(state.Contents(), options, confirmed);
+    return OperatorState(state, options, confirmed);
 }
 
 std::string RunClockCommand(const HostOptions& options) {

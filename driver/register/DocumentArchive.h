@@ -24,12 +24,16 @@ struct ArchiveEntry {
     int32_t shift = 0;
     std::optional<int32_t> document;  // for the documents that are numbered
     std::string_view fiscalSign;      // empty: none
+    // Further members, each as ",\"name\":value"; empty: none.
+    std::string_view members;
     // Of a call that a fault or a rule refused: its method, code and reason.
     std::string_view method;          // empty: none
     int32_t code = 0;
     std::string_view reason;          // UTF-8
-    // Further members, each as ",\"name\":value"; empty: none.
-    std::string_view members;
+    // Of a 3.x or 4.x class: its interface revision, and of a numbered
+    // document the register's data as a JSON object.
+    int32_t revision = 0;             // 0: none
+    std::string_view identity;        // empty: none
     std::string_view time;            // empty: the local time now
 };
 
