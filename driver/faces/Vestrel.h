@@ -11,6 +11,7 @@
 #include "DocumentArchive.h"
 #include "OperatorExchange.h"
 #include "RegisterStatus.h"
+#include "StorageLife.h"
 
 class StateFile;
 
@@ -77,8 +78,14 @@ protected:
     // Advances the document number and records the document, whose package
     // is at `packageAt`.
     Numbered NumberReceipt(const V8Variant* Params, int packageAt, std::string_view kind);
-    // A report that the fiscal storage numbers.
-    Numbered NumberReport(const V8Variant* Params, std::string_view kind, FiscalRole role);
+    // What OperationFN does to the storage, with the details it gives.
+    struct StorageChange {
+        StorageOperation operation;
+        const XmlElement& details;
+    };
+    // A report that the fiscal storage numbers, or one of its operations.
+    Numbered NumberReport(const V8Variant* Params, std::string_view kind, FiscalRole role,
+                          const StorageChange* change = nullptr);
     // The register that position 0 names, for a report of its state.
     RegisterStatus ReadStatus(const V8Variant& number);
     // The register's state file made where missing; the object's register's number.

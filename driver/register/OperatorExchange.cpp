@@ -10,12 +10,12 @@
 #include "LocalTime.h"
 #include "RegisterSettings.h"
 #include "Rules.h"
+#include "StorageLife.h"
 
 namespace {
 
 constexpr std::string_view kOperatorSection = "OPERATOR";
 constexpr std::string_view kOnlineKey = "Online";
-constexpr std::string_view kClosedKey = "Closed";
 constexpr std::string_view kCountKey = "BacklogDocumentsCounter";
 constexpr std::string_view kFirstNumberKey = "BacklogDocumentFirstNumber";
 constexpr std::string_view kFirstTimeKey = "BacklogDocumentFirstDateTime";
@@ -135,13 +135,6 @@ std::string KeepFiscalDocument(IniFile& file, FiscalRole role, int32_t document,
     if (JoinBacklog(file, document, now))
         members += ",\"operator\":" + JsonQuoted(kWaitingForOperator);
     return members;
-}
-
-bool StorageClosed(const IniFile& file) { return Text(file, Storage(), kClosedKey) == "true"; }
-
-void SetStorageClosed(IniFile& file, bool closed) {
-    if (closed) file.Write(Storage(), kClosedKey, std::string_view("true"));
-    else file.Remove(Storage(), kClosedKey);
 }
 
 std::string OperatorSign(std::string_view operatorInn, std::string_view storage, int64_t document) {

@@ -52,8 +52,5 @@ std::string KeepFiscalDocument(IniFile& file, FiscalRole role, int32_t document,
 // OperatorLate, FNError, FNOverflow, FNFail.
 std::vector<std::string_view> StorageWarnings(const IniFile& file, int64_t now);
 
-bool StorageClosed(const IniFile& file);
-void SetStorageClosed(IniFile& file, bool closed);
-
 // The operator's ten-digit sign of a document's confirmation.
 std::string OperatorSign(std::string_view operatorInn, std::string_view storage, int64_t document);

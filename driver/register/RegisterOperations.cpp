@@ -17,6 +17,7 @@
 #include "Rules.h"
 #include "ShiftTotals.h"
 #include "StateStore.h"
+#include "StorageLife.h"
 #include "Vestrel.h"
 
 namespace {
@@ -285,16 +286,22 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
 }
 
 TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_view kind,
-                                           FiscalRole role) {
+                                           FiscalRole role, const StorageChange* change) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
-    RefuseByStorageOf(state, StorageUse::Document);
+    if (change) RefuseStorageOperation(state.Contents(), change->operation, RegisterNow(state.Contents()));
+    else RefuseByStorageOf(state, StorageUse::Document);
     Numbered made;
     made.shift = state.ReadInteger(state_key::kShift, 0);
     made.document = Next(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, made.document);
     int32_t number = RegisterNumberIn(Params[0]);
     TouchRegister(state);
+    // A closing is signed by the storage it closes, a registration by the new one.
+    std::string now = RegisterTimeText(state.Contents());
+    bool closing = change && change->operation == StorageOperation::Close;
+    if (change && !closing) DoStorageOperation(state.Contents(), change->operation, change->details, now);
     made.fiscalSign = Sign(state, number, made.document, 0);
+    if (closing) DoStorageOperation(state.Contents(), change->operation, change->details, now);
     std::string exchange = KeepFiscal(state, role, made.document);
     state.Save();
     Record(state, {kind, made.shift, made.document, made.fiscalSign, exchange}, Params);
