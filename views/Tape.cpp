@@ -299,9 +299,22 @@ private:
 
 }  // namespace
 
+const RegisterData& TapeLayout::DataOf(const ArchiveRecord& record) {
+    static const RegisterData kNone;
+    if (record.identity.kind == JsonValue::Kind::Object) {
+        identity_ = IdentityRegisterData(record.identity);
+        return *identity_;
+    }
+    // Only the numbered documents of the later revisions carry it: their cash
+    // and reports are the same register's.
+    if (record.revision) return identity_ ? *identity_ : kNone;
+    return data_;
+}
+
 TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
     TapeSlip slip;
-    SlipWriter out(*this, data_, slip);
+    const RegisterData& data = DataOf(record);
+    SlipWriter out(*this, data, slip);
     TapeLines& lines = slip.lines;
     if (record.document) ++documents_;
     if (record.IsReceipt()) {
@@ -325,7 +338,7 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
             out.Lines(receipt, found);
             Columns(Say(W::Total), "=" + FormatMoney(receipt.total), lines);
             out.Payments(receipt);
-            std::optional<int64_t> tax = Code(found.taxVariant ? found.taxVariant : &data_.taxVariant);
+            std::optional<int64_t> tax = Code(found.taxVariant ? found.taxVariant : &data.taxVariant);
             std::string taxSystem = tax ? TaxSystemWord(*tax, language_) : "";
             if (!taxSystem.empty()) Wrap(taxSystem, lines);
             else if (found.taxVariant) Wrap(std::string(Say(W::TaxSystem)) + ": " + *found.taxVariant, lines);
@@ -336,7 +349,7 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
             std::string time = QrTime(record.time);
             if (receipt.operation != Operation::Unknown && record.document && !time.empty())
                 slip.qr = "t=" + time + "&s=" + FormatMoney(receipt.total) + "&fn=" +
-                          data_.storageNumber + "&i=" + std::to_string(*record.document) +
+                          data.storageNumber + "&i=" + std::to_string(*record.document) +
                           "&fp=" + record.fiscalSign + "&n=" +
                           std::to_string(static_cast<int>(receipt.operation));
         }
