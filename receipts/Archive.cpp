@@ -74,6 +74,21 @@ void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
     }
 }
 
+void ReadExchange(const JsonValue& json, ArchiveRecord& record) {
+    const JsonValue* exchange = json.Member("operator");
+    record.waitsForOperator = exchange && exchange->text == "waiting";
+    record.confirms = IntegerOf(json.Member("confirms"));
+    record.operatorSign = TextOf(json.Member("operatorSign"));
+    if (const JsonValue* warnings = json.Member("warnings"))
+        for (const JsonValue& warning : warnings->items)
+            if (warning.kind == JsonValue::Kind::String) record.warnings.push_back(warning.text);
+    if (const JsonValue* backlog = json.Member("backlog")) {
+        record.backlogCount = IntegerOf(backlog->Member("count"));
+        record.backlogFirstNumber = IntegerOf(backlog->Member("firstNumber"));
+        record.backlogFirstTime = TextOf(backlog->Member("firstDateTime"));
+    }
+}
+
 }  // namespace
 
 std::optional<int64_t> ArchiveRecord::SignedTotal() const {
@@ -103,6 +118,7 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
         else if (json->names[i] == "identity") record.identity = std::move(json->values[i]);
     }
+    ReadExchange(*json, record);
 
     const JsonValue& input = record.input;
     if (record.IsReceipt()) {
@@ -130,6 +146,12 @@ void ArchiveReader::Read(std::string_view line) {
     std::optional<ArchiveRecord> record = ReadRecord(line);
     if (!record) {
         ++skippedLines_;
+        return;
+    }
+    // The operator's confirmation comes whenever the register reaches it: it
+    // belongs to no shift, and begins none.
+    if (record->confirms && !shift_) {
+        visitor_.Record(*record, line, Shift{record->shift});
         return;
     }
     bool opening = record->kind == "shift-open", closing = record->kind == "shift-close";

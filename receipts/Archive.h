@@ -16,7 +16,7 @@
 
 struct ArchiveRecord {
     // shift-open, shift-close, receipt, correction, cash, x-report, text,
-    // fn-operation, settlements, refused
+    // fn-operation, settlements, refused, operator-confirm
     std::string kind;
     std::string time;
     std::optional<int64_t> shift, document;
@@ -34,6 +34,19 @@ struct ArchiveRecord {
     Figure amount;         // of cash: in kopecks, below zero taken out
     std::string method, code, reason;  // of a call the register refused
     std::vector<Finding> findings;
+
+    // The register's exchange with the fiscal data operator, as a 3.x or 4.x
+    // class records it: a fiscal document made with the operator offline
+    // waits until a record operator-confirm confirms it (its document and
+    // the operator's sign); a shift's report keeps the warnings it printed
+    // (OperatorLate, FNError, FNOverflow, FNFail), a settlements report the
+    // backlog it gave.
+    bool waitsForOperator = false;
+    std::optional<int64_t> confirms;
+    std::string operatorSign;
+    std::vector<std::string> warnings;
+    std::optional<int64_t> backlogCount, backlogFirstNumber;
+    std::string backlogFirstTime;
 
     bool IsReceipt() const { return kind == "receipt" || kind == "correction"; }
     // A receipt's total signed as the summaries sign it: above zero brought
