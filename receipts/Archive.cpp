@@ -1,5 +1,6 @@
 #include "Archive.h"
 
+#include "LocalTime.h"
 #include "Xml.h"
 
 namespace {
@@ -148,6 +149,7 @@ void ArchiveReader::Read(std::string_view line) {
         ++skippedLines_;
         return;
     }
+    KeepExchange(*record);
     // The operator's confirmation comes whenever the register reaches it: it
     // belongs to no shift, and begins none.
     if (record->confirms && !shift_) {
@@ -183,6 +185,16 @@ void ArchiveReader::Read(std::string_view line) {
         visitor_.ShiftEnds(*shift_);
         shift_.reset();
     }
+}
+
+void ArchiveReader::KeepExchange(ArchiveRecord& record) {
+    constexpr int64_t kBlockedAge = 30 * 24 * 60 * 60;
+    if (record.confirms) waiting_.erase(*record.confirms);
+    std::optional<int64_t> time = LocalTimeSeconds(record.time);
+    if (record.IsReceipt() && time && !waiting_.empty() &&
+        *time - waiting_.begin()->second >= kBlockedAge)
+        record.findings.push_back(OperatorBacklogFinding());
+    if (record.waitsForOperator && record.document && time) waiting_.emplace(*record.document, *time);
 }
 
 void ArchiveReader::Finish() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,8 +104,14 @@ public:
     void Finish();
 
     size_t SkippedLines() const { return skippedLines_; }
+    // The documents read that wait for the operator's confirmation.
+    size_t UnconfirmedDocuments() const { return waiting_.size(); }
 
 private:
+    // Keeps which documents wait for the operator; a receipt made while the
+    // first of them was 30 days old gets a finding.
+    void KeepExchange(ArchiveRecord& record);
+
     ArchiveVisitor& visitor_;
     std::optional<Shift> shift_;
     // Unknown until the archive shows an opening or a closing: until then a
@@ -112,6 +119,9 @@ private:
     // from a shift whose opening the archive no longer holds.
     std::optional<bool> open_;
     size_t skippedLines_ = 0;
+    // Document number to the seconds of its time; the lowest number is the
+    // first unsent, whose age blocks the register.
+    std::map<int64_t, int64_t> waiting_;
 };
 
 // One line's record with the findings of its own, those of the shift's state

@@ -216,6 +216,12 @@ Finding ShiftOrderFinding(bool opening) {
                            "смена закрыта, когда открытой смены нет");
 }
 
+Finding OperatorBacklogFinding() {
+    return Whole("operator-backlog",
+                 "receipt made while the register was blocked: nothing confirmed by the operator for 30 days",
+                 "чек пробит при заблокированном ФН: нет подтверждения ОФД 30 дней");
+}
+
 Finding CashZeroFinding(const std::string& written) {
     return Whole("cash-zero", "cash in or out of " + Quoted(written),
                  "внесение или выплата суммы " + Quoted(written));

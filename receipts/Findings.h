@@ -11,7 +11,7 @@
 struct Finding {
     // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
     // name, quantity, no-positions, operation; of the archive: no-shift,
-    // shift-order, cash-zero.
+    // shift-order, cash-zero, operator-backlog.
     std::string rule;
     std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole
     std::string en, ru;  // whole sentences, the position named in them
@@ -25,6 +25,9 @@ std::vector<Finding> ReceiptFindings(const Receipt& receipt);
 Finding NoShiftFinding();
 // A shift opened while one is open (opening true), or closed while none is.
 Finding ShiftOrderFinding(bool opening);
+// A receipt made while the register was blocked: the operator had confirmed
+// nothing for 30 days.
+Finding OperatorBacklogFinding();
 // Cash put in or taken out of 0, as written.
 Finding CashZeroFinding(const std::string& written);
 // A cash amount that is no number, or beyond the range.

@@ -147,13 +147,15 @@ private:
     std::string& text_;
 };
 
-// Reads the archive into the view, written out as it goes; its last piece into `out`.
-void Show(const HostOptions& options, ArchiveVisitor& view, std::string& text, std::string& out) {
+// Reads the archive into the view, written out as it goes; its last piece into
+// `out`. Gives the count of documents that wait for the operator at the end.
+size_t Show(const HostOptions& options, ArchiveVisitor& view, std::string& text, std::string& out) {
     WrittenAsRead written(view, text);
     ArchiveReader reader(written);
     ReadArchiveOf(options, reader);
     out = std::move(text);
     text.clear();
+    return reader.UnconfirmedDocuments();
 }
 
 void WriteFile(const std::string& file, const std::string& content) {
@@ -162,8 +164,8 @@ void WriteFile(const std::string& file, const std::string& content) {
 
 int Check(const HostOptions& options, std::string& out) {
     CheckReport report(options.json, !options.junitFile.empty());
-    Show(options, report, report.text, out);
-    report.End();
+    size_t unconfirmed = Show(options, report, report.text, out);
+    report.End(unconfirmed);
     out += report.text;
     if (!options.junitFile.empty())
         WriteFile(options.junitFile, report.Junit(options.archiveFile.empty()

@@ -43,7 +43,13 @@ std::string RecordJson(const ArchiveRecord& record) {
                        ",\"change\":" + MoneyOrNull(change) + ",\"findings\":[";
     for (size_t i = 0; i < record.findings.size(); ++i)
         json += (i ? "," : "") + FindingJson(record.findings[i]);
-    return json + "]}";
+    json += ']';
+    // The exchange with the operator, where the record has one.
+    if (record.waitsForOperator) json += ",\"operator\":\"waiting\"";
+    if (record.confirms)
+        json += ",\"confirms\":" + std::to_string(*record.confirms) +
+                ",\"operatorSign\":" + JsonQuoted(record.operatorSign);
+    return json + '}';
 }
 
 std::string RefusedJson(const ArchiveRecord& record) {
