@@ -243,7 +243,9 @@ TEST(RevisionClasses, TheEquipmentLibrarysOrderOnTMyClass4) {
         EXPECT_NE(line.find("\"revision\":4005"), std::string::npos) << line;
         bool numbered = line.find("\"doc\":") != std::string::npos;
         EXPECT_EQ(line.find("\"identity\":{\"CompanyName\":") != std::string::npos, numbered) << line;
-        if (numbered) EXPECT_EQ(line.find("\"fiscalSign\":\"00010101\""), std::string::npos) << line;
+        if (numbered) {
+            EXPECT_EQ(line.find("\"fiscalSign\":\"00010101\""), std::string::npos) << line;
+        }
     }
     EXPECT_NE(records.back().find("\"kind\":\"application\""), std::string::npos) << records.back();
 }

@@ -18,8 +18,9 @@
 
 // Where a fault on a method is looked for: not at all, in the state file of
 // the object's NPP or of the register in position 0 before the handler runs,
-// or by the handler itself in the state it reads anyway (position 0's).
-enum class FaultSource { None, ObjectRegister, ParameterRegister, OwnState };
+// by the handler itself in the state it reads anyway (position 0's), or by
+// the handler once it has set NPP to the register it connects to.
+enum class FaultSource { None, ObjectRegister, ParameterRegister, OwnState, ConnectedRegister };
 
 template <class Face>
 struct MethodRow {
@@ -33,6 +34,16 @@ struct MethodRow {
     // The names of the inputs that its records keep, positions 1 on.
     std::span<const std::string_view> inputs = {};
 };
+
+// Adds the table's methods that a fault can be armed on, those not named yet.
+template <class Face, size_t N>
+void AddArmable(const MethodRow<Face> (&table)[N], std::vector<DriverMethodName>& names) {
+    for (const MethodRow<Face>& row : table) {
+        bool named = false;
+        for (const DriverMethodName& known : names) named = named || known.name == row.name;
+        if (row.faults != FaultSource::None && !named) names.push_back({row.name, row.localized});
+    }
+}
 
 template <class Face, const auto& Table, size_t... Row>
 void AddMethods(TClassReg& cls, std::index_sequence<Row...>) {
@@ -51,6 +62,9 @@ void RegisterFace(TClassRegList& classes, std::u16string_view name) {
 template <class Face, const auto& Table, size_t Row>
 bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount) {
     constexpr const MethodRow<Face>& row = Table[Row];
+    // Its refusals go to the archive of the object's register.
+    constexpr bool byObject =
+        row.faults == FaultSource::ObjectRegister || row.faults == FaultSource::ConnectedRegister;
     calling_ = row.name;
     inputs_ = row.inputs;
     try {
@@ -65,10 +79,10 @@ bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCo
         return answered;
     } catch (const FaultFired& fault) {
         Fail(RetValue, Params, row.descriptionAt, error_code::kArmedFault, fault.text);
-        RecordRefusal(Params, row.faults == FaultSource::ObjectRegister);
+        RecordRefusal(Params, byObject);
     } catch (const RuleRefused& refused) {
         Fail(RetValue, Params, row.descriptionAt, refused.code, refused.text);
-        RecordRefusal(Params, row.faults == FaultSource::ObjectRegister);
+        RecordRefusal(Params, byObject);
     } catch (const StateRefused& refused) {
         Fail(RetValue, Params, row.descriptionAt, error_code::kStateRefused,
              Utf8ToUtf16(refused.what()));

@@ -77,7 +77,7 @@ constexpr MethodRow<TMyClass4> kMethods4[] = {
     {"SetLocalization", u"УстановитьЛокализацию", &TMyClass4::SetLocalization, 2},
     {"EquipmentParameters", u"ПараметрыОборудования", &TMyClass4::EquipmentParameters, 2},
     {"ConnectEquipment", u"ПодключитьОборудование", &TMyClass4::ConnectEquipment, 3,
-     ObjectRegister},
+     ConnectedRegister},
     {"DisconnectEquipment", u"ОтключитьОборудование", &TMyClass4::ReportSuccess, 1},
     {"EquipmentTest", u"ТестОборудования", &TMyClass4::EquipmentTest, 4, ObjectRegister, 2},
     {"EquipmentAutoSetup", u"АвтонастройкаОборудования", &TMyClass4::EquipmentAutoSetup, 5},
@@ -126,6 +126,8 @@ void RegisterRevisionFaces(TClassRegList& classes) {
     RegisterFace<TMyClass3, kMethods3>(classes, u"TMyClass3");
     RegisterFace<TMyClass4, kMethods4>(classes, u"TMyClass4");
 }
+
+void AddRevisionArmable(std::vector<DriverMethodName>& names) { AddArmable(kMethods4, names); }
 
 bool TRevisionFace::GetInterfaceRevision(PV8Variant RetValue, PV8ParamArray, int32_t) {
     V8SetInt(RetValue, revision_);
@@ -284,6 +286,7 @@ bool TMyClass4::EquipmentParameters(PV8Variant RetValue, PV8ParamArray Params, i
 bool TMyClass4::ConnectEquipment(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     RefuseUnreadable(Params[2], "XMLParameters");
     NPP = RegisterNumberOf(Params[2]);
+    FailIfArmedIn(ObjectStateFile());
     PutText(&Params[0], OpenObjectRegister());
     V8SetBool(RetValue, true);
     return true;

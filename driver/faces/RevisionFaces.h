@@ -66,3 +66,6 @@ private:
 
 // Registers TMyClass3 and TMyClass4 with their tables.
 void RegisterRevisionFaces(TClassRegList& classes);
+// Adds the methods of TMyClass4 (which has every method of TMyClass3) that a
+// fault can be armed on, those not named yet, in its table's order.
+void AddRevisionArmable(std::vector<DriverMethodName>& names);

@@ -59,8 +59,9 @@ void RegisterVestrel(TClassRegList& classes) {
 
 std::vector<DriverMethodName> ArmableMethods() {
     std::vector<DriverMethodName> names;
-    for (const auto& row : kMethods)
-        if (row.faults != None) names.push_back({row.name, row.localized});
+    AddArmable(kMethods, names);
+    // Then those that only the later revisions have.
+    AddRevisionArmable(names);
     return names;
 }
 

@@ -17,6 +17,7 @@ class StateFile;
 
 class TMyClass : public TV8UserObject {
 public:
+    TMyClass() = default;
     static TV8UserObject* Create() { return new TMyClass; }
     bool Init() override { return true; }
 
@@ -56,7 +57,6 @@ public:
                                           int32_t ParamCount);
 
 protected:
-    TMyClass() = default;
     // A class of a later interface revision: its records say which, its
     // numbers run on past 9999, it keeps the shift's opening time and totals,
     // the register's first use, and signs its documents.
@@ -103,6 +103,11 @@ protected:
     // text for a later revision.
     void PutText(PV8Variant V, std::u16string_view text);
 
+    std::u16string ObjectStateFile();
+    // For a method that does not read the state itself: reads it only to look
+    // for a fault on the method being called.
+    void FailIfArmedIn(const std::u16string& stateFile);
+
     int32_t NPP = 0;
     const int32_t revision_ = 0;  // 0: TMyClass
     // The last call's failure, until a call succeeds; code 0 for none.
@@ -115,10 +120,6 @@ private:
     // The register's number a parameter gives; a later revision reads 8-bit
     // text as 16-bit.
     int32_t RegisterNumberIn(const V8Variant& number) const;
-    std::u16string ObjectStateFile();
-    // For a method that does not read the state itself: reads it only to look
-    // for a fault on the method being called.
-    void FailIfArmedIn(const std::u16string& stateFile);
     void Fail(PV8Variant RetValue, PV8ParamArray Params, int descriptionAt, int32_t code,
               std::u16string text);
     // The record of a call that failed as the last error says: in the archive
@@ -130,13 +131,17 @@ private:
     // Counters run from 1 to 9999 and start again at 1 in TMyClass; in a
     // later revision they run on, up to the 32-bit limit.
     int32_t Next(int32_t value) const;
-    // A later revision's sign of a numbered document, and its first use kept.
-    std::string Sign(StateFile& state, int32_t number, int32_t document, int64_t total);
+    // Saves the state of a numbered document and records it; a later
+    // revision first keeps the register's first use, does the storage's
+    // change, signs the document and keeps it in the operator's exchange,
+    // and takes the register's status after.
+    void Keep(StateFile& state, const V8Variant* Params, std::string_view kind, Numbered& made,
+              int64_t total, FiscalRole role = FiscalRole::Document,
+              const StorageChange* change = nullptr);
+    // A later revision keeps the register's first use.
     void TouchRegister(StateFile& state);
-    // A later revision's storage: it may refuse the call, and keeps each
-    // fiscal document in the operator's exchange (the members of its record).
+    // A later revision's storage may refuse the call.
     void RefuseByStorageOf(const StateFile& state, StorageUse use) const;
-    std::string KeepFiscal(StateFile& state, FiscalRole role, int32_t document);
 
     std::u16string FilePath;
     // The English name of the method being called, which a fault names.

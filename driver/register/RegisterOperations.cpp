@@ -43,14 +43,27 @@ void TMyClass::RefuseByStorageOf(const StateFile& state, StorageUse use) const {
     if (revision_ != 0) RefuseByStorage(state.Contents(), use, RegisterNow(state.Contents()));
 }
 
-std::string TMyClass::KeepFiscal(StateFile& state, FiscalRole role, int32_t document) {
-    return KeepFiscalDocument(state.Contents(), role, document, RegisterTimeText(state.Contents()));
-}
-
-std::string TMyClass::Sign(StateFile& state, int32_t number, int32_t document, int64_t total) {
-    const SettingKey& storage = *FindSetting(SettingSection::Register, "FNSerialNumber");
-    return FiscalSign(SettingValue(state.Contents(), SettingSection::Register, storage, number, ""),
-                      document, total);
+void TMyClass::Keep(StateFile& state, const V8Variant* Params, std::string_view kind,
+                    Numbered& made, int64_t total, FiscalRole role, const StorageChange* change) {
+    int32_t number = RegisterNumberIn(Params[0]);
+    std::string exchange;
+    if (revision_ != 0) {
+        TouchRegister(state);
+        std::string now = RegisterTimeText(state.Contents());
+        // A closing is signed by the storage it closes, a registration by the new one.
+        bool closing = change && change->operation == StorageOperation::Close;
+        if (change && !closing)
+            DoStorageOperation(state.Contents(), change->operation, change->details, now);
+        const SettingKey& storage = *FindSetting(SettingSection::Register, "FNSerialNumber");
+        made.fiscalSign = FiscalSign(
+            SettingValue(state.Contents(), SettingSection::Register, storage, number, ""),
+            made.document, total);
+        if (closing) DoStorageOperation(state.Contents(), change->operation, change->details, now);
+        exchange = KeepFiscalDocument(state.Contents(), role, made.document, now);
+    }
+    state.Save();
+    Record(state, {kind, made.shift, made.document, made.fiscalSign, exchange}, Params);
+    if (revision_ != 0) made.status = StatusOf(state, number);
 }
 
 void TMyClass::Record(StateFile& state, ArchiveEntry entry, const V8Variant* Params) {
@@ -134,17 +147,8 @@ TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
         state.WriteInteger(state_key::kShiftReceipts, 0);
         state.WriteInteger(state_key::kShiftDocuments, 1);
     }
-    int32_t number = RegisterNumberIn(Params[0]);
-    std::string exchange;
-    if (revision_ != 0) {
-        ClearShiftTotals(state.Contents());
-        TouchRegister(state);
-        made.fiscalSign = Sign(state, number, made.document, 0);
-        exchange = KeepFiscal(state, FiscalRole::ShiftReport, made.document);
-    }
-    state.Save();
-    Record(state, {"shift-open", made.shift, made.document, made.fiscalSign, exchange}, Params);
-    if (revision_ != 0) made.status = StatusOf(state, number);
+    if (revision_ != 0) ClearShiftTotals(state.Contents());
+    Keep(state, Params, "shift-open", made, 0, FiscalRole::ShiftReport);
     return made;
 }
 
@@ -173,16 +177,7 @@ TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
         made.documents = state.ReadInteger(state_key::kShiftDocuments, 0) + 1;
         state.WriteInteger(state_key::kShiftDocuments, made.documents);
     }
-    int32_t number = RegisterNumberIn(Params[0]);
-    std::string exchange;
-    if (revision_ != 0) {
-        TouchRegister(state);
-        made.fiscalSign = Sign(state, number, made.document, 0);
-        exchange = KeepFiscal(state, FiscalRole::ShiftReport, made.document);
-    }
-    state.Save();
-    Record(state, {"shift-close", made.shift, made.document, made.fiscalSign, exchange}, Params);
-    if (revision_ != 0) made.status = StatusOf(state, number);
+    Keep(state, Params, "shift-close", made, 0, FiscalRole::ShiftReport);
     return made;
 }
 
@@ -268,20 +263,14 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
         state.WriteInteger(state_key::kShiftDocuments,
                            state.ReadInteger(state_key::kShiftDocuments, 0) + 1);
     }
-    int32_t number = RegisterNumberIn(Params[0]);
     made.fiscalSign = fixed_text::kFiscalSign;
     std::string exchange;
     if (revision_ != 0) {
         bool correction = kind == "correction" || receipt.package == "CheckCorrectionPackage";
         CountReceipt(state.Contents(), static_cast<int>(receipt.operation), correction,
                      receipt.total, CashIn(receipt));
-        TouchRegister(state);
-        made.fiscalSign = Sign(state, number, made.document, receipt.total);
-        exchange = KeepFiscal(state, FiscalRole::Document, made.document);
     }
-    state.Save();
-    Record(state, {kind, made.shift, made.document, made.fiscalSign, exchange}, Params);
-    if (revision_ != 0) made.status = StatusOf(state, number);
+    Keep(state, Params, kind, made, receipt.total);
     return made;
 }
 
@@ -294,18 +283,7 @@ TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_v
     made.shift = state.ReadInteger(state_key::kShift, 0);
     made.document = Next(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, made.document);
-    int32_t number = RegisterNumberIn(Params[0]);
-    TouchRegister(state);
-    // A closing is signed by the storage it closes, a registration by the new one.
-    std::string now = RegisterTimeText(state.Contents());
-    bool closing = change && change->operation == StorageOperation::Close;
-    if (change && !closing) DoStorageOperation(state.Contents(), change->operation, change->details, now);
-    made.fiscalSign = Sign(state, number, made.document, 0);
-    if (closing) DoStorageOperation(state.Contents(), change->operation, change->details, now);
-    std::string exchange = KeepFiscal(state, role, made.document);
-    state.Save();
-    Record(state, {kind, made.shift, made.document, made.fiscalSign, exchange}, Params);
-    made.status = StatusOf(state, number);
+    Keep(state, Params, kind, made, 0, role, change);
     return made;
 }
 
