@@ -1,20 +1,12 @@
 #include "OperatorCommands.h"
 
-#include <set>
-#include <vector>
-
-#include "../bridge/v8abi.h"
 #include "../platform/platform.h"
-#include "../platform/unicode.h"
-#include "../receipts/Json.h"
-#include "ArchiveSnapshot.h"
-#include "DocumentArchive.h"
 #include "HostError.h"
 #include "JsonText.h"
 #include "LocalTime.h"
+#include "OperatorConfirmations.h"
 #include "OperatorExchange.h"
 #include "RegisterClock.h"
-#include "RegisterSettings.h"
 #include "StateStore.h"
 
 namespace {
@@ -22,69 +14,6 @@ namespace {
 constexpr int64_t kDay = 24 * 60 * 60;
 
 std::string Heading(int32_t number) { return "register " + std::to_string(number); }
-
-std::string RegisterSetting(const IniFile& file, std::string_view key, int32_t number) {
-    return SettingValue(file, SettingSection::Register, *FindSetting(SettingSection::Register, key),
-                        number, "");
-}
-
-struct Waiting {
-    int64_t document;
-    std::string storage;  // as its record names it; empty: the register's own
-};
-
-// The documents whose records wait for the operator with no confirmation after.
-std::vector<Waiting> Unconfirmed(StateFile& state, int32_t number) {
-    std::vector<Waiting> waiting;
-    std::set<int64_t> confirmed;
-    ArchiveReading read = ReadLockedArchiveLines(state.Archive(), state.Archive().Path(), [&](std::string_view line) {
-        std::optional<JsonValue> record = ParseJson(line);
-        if (!record) return;
-        const JsonValue* kind = record->Member("kind");
-        const JsonValue* confirms = record->Member("confirms");
-        if (kind && kind->text == kConfirmationKind && confirms) {
-            confirmed.insert(std::stoll(confirms->text));
-            return;
-        }
-        const JsonValue* exchange = record->Member("operator");
-        const JsonValue* document = record->Member("doc");
-        if (!exchange || exchange->text != kWaitingForOperator || !document) return;
-        const JsonValue* identity = record->Member("identity");
-        const JsonValue* storage = identity ? identity->Member("FNSerialNumber") : nullptr;
-        waiting.push_back({std::stoll(document->text), storage ? storage->text : ""});
-    });
-    if (read.status == ArchiveReading::Status::Failed)
-        throw HostError(Heading(number) + ": its archive " + read.reason);
-    std::erase_if(waiting, [&](const Waiting& one) { return confirmed.count(one.document) > 0; });
-    return waiting;
-}
-
-// Each document's confirmation goes into the archive before the backlog is
-// emptied: a failure between leaves nothing confirmed twice.
-int64_t ConfirmBacklog(StateFile& state, int32_t number) {
-    const IniFile& file = state.Contents();
-    std::string time = RegisterTimeText(file);
-    std::string operatorInn = RegisterSetting(file, "OFDCompanyINN", number);
-    std::string ownStorage = RegisterSetting(file, "FNSerialNumber", number);
-    V8Variant registerNumber{};
-    registerNumber.vt = VTYPE_I4;
-    registerNumber.lVal = number;
-    int64_t confirmedCount = 0;
-    for (const Waiting& one : Unconfirmed(state, number)) {
-        const std::string& storage = one.storage.empty() ? ownStorage : one.storage;
-        std::string members = ",\"confirms\":" + std::to_string(one.document) +
-                              ",\"operatorInn\":" + JsonQuoted(operatorInn) +
-                              ",\"storage\":" + JsonQuoted(storage) + ",\"operatorSign\":" +
-                              JsonQuoted(OperatorSign(operatorInn, storage, one.document));
-        ArchiveEntry entry{kConfirmationKind, state.ReadInteger(state_key::kShift, 0)};
-        entry.members = members;
-        if (!AppendToArchive(state.Archive(), ArchiveLine(entry, time, &registerNumber, {})))
-            throw HostError(Heading(number) + ": the confirmation of document " +
-                            std::to_string(one.document) + " cannot be kept in the archive");
-        ++confirmedCount;
-    }
-    return confirmedCount;
-}
 
 std::string OperatorState(const StateFile& state, const HostOptions& options,
                           std::optional<int64_t> confirmed) {
@@ -153,11 +82,8 @@ std::string RunOperatorCommand(const HostOptions& options) {
         throw UsageError("operator takes online or offline, not \"" + verb + "\"");
     StateFile state(path, StateFile::Access::Update);
     std::optional<int64_t> confirmed;
-    if (verb == "online") {
-        confirmed = ConfirmBacklog(state, options.npp);
-        EmptyBacklog(state.Contents());
-    }
-    SetOperatorOnline(state.Contents(), verb == "online");
+    if (verb == "online") confirmed = GoOnline(state, options.npp);
+    else SetOperatorOnline(state.Contents(), false);
     state.Save();
     return OperatorState(state, options, confirmed);
 }
