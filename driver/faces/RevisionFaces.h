@@ -59,9 +59,6 @@ public:
     bool EquipmentTest(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool EquipmentAutoSetup(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool SetApplicationInformation(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
-
-private:
-    std::u16string language_ = u"ru";
 };
 
 // Registers TMyClass3 and TMyClass4 with their tables.

@@ -14,6 +14,8 @@
 #include "StorageLife.h"
 
 class StateFile;
+template <class Face>
+struct MethodRow;
 
 class TMyClass : public TV8UserObject {
 public:
@@ -24,11 +26,15 @@ public:
     // The state file of a register, given its number as decimal text.
     std::u16string GetFileName(std::u16string_view Idn);
 
+    using Handler = bool (TMyClass::*)(PV8Variant, PV8ParamArray, int32_t);
     // Method `Row` of a class's method table as the host calls it: an armed
     // fault, a refusing rule or a refused state file answers with result
     // false, and GetLastError tells why.
     template <class Face, const auto& Table, size_t Row>
     bool Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    // What Answer does for any row.
+    bool Run(const MethodRow<TMyClass>& row, PV8Variant RetValue, PV8ParamArray Params,
+             int32_t ParamCount);
 
     bool GetVersion(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetDescription(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);

@@ -341,14 +341,11 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
                         StateFile::Access::Update);
         std::string reason = Utf16ToUtf8(errorText_);
         ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
-        entry.revision = revision_;
-        std::string time = RegisterTimeText(state.Contents());
-        if (revision_ != 0) entry.time = time;
         entry.method = calling_;
         entry.code = errorCode_;
         entry.reason = reason;
-        RecordDocument(state, entry, byObject ? &number : Params,
-                       byObject ? std::span<const std::string_view>() : inputs_);
+        if (byObject) inputs_ = {};
+        Record(state, entry, byObject ? &number : Params);
     } catch (...) {
         // The call has failed already; only its record is missing.
     }
