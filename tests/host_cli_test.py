@@ -840,7 +840,11 @@ class Operator(unittest.TestCase):
                                 "ProcessCheck returned false: ФН заблокирован: нет подтверждения ОФД 30 "
                                 "дней (GetLastError code 10)")
         self.assertEqual(run_json("--npp", "92", "operator", "online")["confirmed"], 2)
-        self.assertIn("ПОДТВЕРЖДЕНИЕ ОФД", self.ok("tape"))
+        # The page: each document that waited, and its confirmation leading back to it.
+        page = self.ok("tape", "--html", "-")
+        self.assertEqual(page.count("ОЖИДАЕТ ПОДТВЕРЖДЕНИЯ ОФД"), 2)
+        self.assertEqual(page.count("ПОДТВЕРЖДЕНИЕ ОФД\n"), 2)
+        self.assertIn(f'<a href="#document-{made["CheckNumber"]}">', page)
         self.assertEqual(run_json("--npp", "92", "check")["unconfirmed"], 0)
         self.ok("call", "--class", "TMyClass4", "ProcessCheck", self.SALE)
         self.assertEqual(run_json("--npp", "92", "clock", "now")["offsetSeconds"], 0)
