@@ -863,6 +863,7 @@ class Operator(unittest.TestCase):
             (["clock", "tomorrow"], 2, clock + ', not "tomorrow"'),
             (["clock", "+1.5"], 2, clock),
             (["clock", "2027-02-30T00:00:00"], 2, clock),
+            (["clock", "9999-01-01T00:00:00"], 2, "clock moves at most 400 years from the local time"),
         ]
         for args, expected_status, message in cases:
             with self.subTest(args=args):

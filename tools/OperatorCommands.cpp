@@ -95,8 +95,9 @@ std::string RunClockCommand(const HostOptions& options) {
     ClockMove move = AskedMove(options.operands[0]);
     StateFile state(path, StateFile::Access::Update);
     int64_t now = RegisterNow(state.Contents());
-    SetClockOffset(state.Contents(),
-                   ClockOffset(state.Contents()) + (move.to ? *move.to - now : move.by));
+    if (!SetClockOffset(state.Contents(),
+                        ClockOffset(state.Contents()) + (move.to ? *move.to - now : move.by)))
+        throw UsageError("clock moves at most 400 years from the local time");
     state.Save();
     return ClockState(state.Contents(), options);
 }

@@ -24,9 +24,11 @@ int64_t ClockOffset(const IniFile& file) {
     return whole && seconds >= -kFarthest && seconds <= kFarthest ? seconds : 0;
 }
 
-void SetClockOffset(IniFile& file, int64_t seconds) {
+bool SetClockOffset(IniFile& file, int64_t seconds) {
+    if (seconds < -kFarthest || seconds > kFarthest) return false;
     if (seconds == 0) file.Remove(kClockSection, kOffsetKey);
     else file.Write(kClockSection, kOffsetKey, std::string_view(std::to_string(seconds)));
+    return true;
 }
 
 int64_t RegisterNow(const IniFile& file) {

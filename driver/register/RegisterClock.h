@@ -15,8 +15,9 @@ inline constexpr std::string_view kClockSection = "CLOCK";
 // Seconds the clock is ahead of the local time, below zero behind; 0 when
 // none is kept or it does not read.
 int64_t ClockOffset(const IniFile& file);
-// An offset of 0 leaves no key behind.
-void SetClockOffset(IniFile& file, int64_t seconds);
+// An offset of 0 leaves no key behind; false, and nothing changed, for one of
+// more than 400 years.
+bool SetClockOffset(IniFile& file, int64_t seconds);
 // Now by the register's clock, in the seconds of LocalTimeSeconds.
 int64_t RegisterNow(const IniFile& file);
 std::string RegisterTimeText(const IniFile& file);
