@@ -100,6 +100,7 @@ inline constexpr int32_t kShiftOpen = 3;
 inline constexpr int32_t kNoShift = 4;
 inline constexpr int32_t kShiftTooLong = 5;
 inline constexpr int32_t kReceiptRejected = 6;
+inline constexpr int32_t kCashShort = 7;
 // Refused by the fiscal storage of a 3.x or 4.x class, whatever the rules say.
 inline constexpr int32_t kOperatorBlocked = 10;
 inline constexpr int32_t kStorageExpired = 11;
@@ -118,6 +119,7 @@ inline constexpr std::u16string_view kNoShift = u"Смена не открыта
 inline constexpr std::u16string_view kShiftTooLong = u"Смена превысила 24 часа";
 // Followed by the receipt's first finding.
 inline constexpr std::u16string_view kReceiptRejected = u"Чек не принят: ";
+inline constexpr std::u16string_view kCashShort = u"Недостаточно наличных в кассе";
 inline constexpr std::u16string_view kOperatorBlocked = u"ФН заблокирован: нет подтверждения ОФД 30 дней";
 inline constexpr std::u16string_view kStorageExpired = u"Срок действия ФН истек";
 inline constexpr std::u16string_view kStorageClosed = u"ФН закрыт";

@@ -50,6 +50,11 @@ struct ArchiveRecord {
     std::string backlogFirstTime;
 
     bool IsReceipt() const { return kind == "receipt" || kind == "correction"; }
+    // A correction receipt by its method or by its package's CorrectionData.
+    bool IsCorrection() const;
+    // What the record does to the drawer's cash: a cash amount, a receipt's
+    // cash less change as its operation signs it; 0 for the others.
+    int64_t DrawerChange() const;
     // A receipt's total signed as the summaries sign it: above zero brought
     // in, below zero paid out; a cash record's amount; empty for the others.
     std::optional<int64_t> SignedTotal() const;
@@ -123,6 +128,9 @@ private:
     // first unsent, whose age blocks the register.
     std::map<int64_t, int64_t> waiting_;
 };
+
+// A cash record's Amount as the readers take it: kopecks, below zero taken out.
+Figure ReadCashAmount(const JsonValue* amount);
 
 // One line's record with the findings of its own, those of the shift's state
 // aside; empty when the line holds no record.

@@ -11,7 +11,7 @@
 struct Finding {
     // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
     // name, quantity, no-positions, operation; of the archive: no-shift,
-    // shift-order, cash-zero, operator-backlog.
+    // shift-order, cash-zero, cash-drawer, operator-backlog.
     std::string rule;
     std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole
     std::string en, ru;  // whole sentences, the position named in them
@@ -28,7 +28,7 @@ Finding ShiftOrderFinding(bool opening);
 // A receipt made while the register was blocked: the operator had confirmed
 // nothing for 30 days.
 Finding OperatorBacklogFinding();
-// Cash put in or taken out of 0, as written.
-Finding CashZeroFinding(const std::string& written);
-// A cash amount that is no number, or beyond the range.
-Finding CashAmountFinding(const Figure& amount);
+// Of cash put in or taken out: an amount of 0, no number or beyond the range.
+std::vector<Finding> CashFindings(const Figure& amount);
+// The drawer's cash of the shift gone below zero, to `drawer` kopecks.
+Finding CashDrawerFinding(int64_t drawer);

@@ -5,12 +5,7 @@
 
 namespace {
 
-struct Pair {
-    std::string_view russian, english;
-    std::string_view In(TapeLanguage language) const {
-        return language == TapeLanguage::Russian ? russian : english;
-    }
-};
+using Pair = WordPair;
 
 // In the order of TapeWord.
 constexpr Pair kWords[] = {
@@ -68,8 +63,9 @@ constexpr Pair kWords[] = {
     {"ВЫДАНО", "PAID OUT"},
     {"КОРР.", "CORRECTION,"},
     {"КОЛ-ВО", "QTY"},
+    {"СКИДКА", "DISCOUNT"},
 };
-static_assert(std::size(kWords) == static_cast<size_t>(TapeWord::Quantity) + 1);
+static_assert(std::size(kWords) == static_cast<size_t>(TapeWord::Discount) + 1);
 
 constexpr Pair kOperations[] = {
     {"ПРИХОД", "SALE"},
