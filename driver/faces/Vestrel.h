@@ -11,9 +11,9 @@
 #include "DocumentArchive.h"
 #include "OperatorExchange.h"
 #include "RegisterStatus.h"
+#include "StateStore.h"
 #include "StorageLife.h"
 
-class StateFile;
 template <class Face>
 struct MethodRow;
 
@@ -52,7 +52,9 @@ public:
     bool ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetLineLength(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
-    // Close and every operation that only reports success.
+    // Lets go of the register it served.
+    bool Close(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    // Every operation that only reports success.
     bool ReportSuccess(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     // The reports: they change no counter, and only leave a record.
     bool CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
@@ -149,6 +151,8 @@ private:
     void RefuseByStorageOf(const StateFile& state, StorageUse use) const;
 
     std::u16string FilePath;
+    // The register served, its lock file open between calls.
+    HeldRegister held_;
     // The English name of the method being called, which a fault names.
     std::string_view calling_;
     // The names of its inputs, as its records keep them.

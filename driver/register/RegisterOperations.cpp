@@ -99,7 +99,7 @@ std::u16string TMyClass::StateFileOf(const V8Variant& number) {
 std::u16string TMyClass::ObjectStateFile() { return GetFileName(RegisterNumberText(NPP)); }
 
 void TMyClass::FailIfArmedIn(const std::u16string& stateFile) {
-    StateFile state(stateFile, StateFile::Access::Read);
+    StateFile state(held_, stateFile, StateFile::Access::Read);
     FailIfArmed(state, calling_);
 }
 
@@ -107,7 +107,7 @@ std::u16string TMyClass::OpenObjectRegister() {
     std::u16string number = RegisterNumberText(NPP);
     StateFile::CreateIfMissing(GetFileName(number));
     if (revision_ != 0) {
-        StateFile state(GetFileName(number), StateFile::Access::Update);
+        StateFile state(held_, GetFileName(number), StateFile::Access::Update);
         if (KeepFirstUse(state.Contents(), RegisterTimeText(state.Contents()))) state.Save();
     }
     return number;
@@ -120,7 +120,7 @@ bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByStorageOf(state, StorageUse::BlockableDocument);
@@ -154,7 +154,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByStorageOf(state, StorageUse::Document);
@@ -210,7 +210,7 @@ bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params,
 }
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Read);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Read);
     FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = state.ReadInteger(state_key::kDocument, 0);
@@ -225,14 +225,14 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
 }
 
 RegisterStatus TMyClass::ReadStatus(const V8Variant& number) {
-    StateFile state(StateFileOf(number), StateFile::Access::Read);
+    StateFile state(held_, StateFileOf(number), StateFile::Access::Read);
     FailIfArmed(state, calling_);
     return StatusOf(state, RegisterNumberIn(number));
 }
 
 TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageAt,
                                            std::string_view kind) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByStorageOf(state, StorageUse::BlockableDocument);
@@ -268,7 +268,7 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
 
 TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_view kind,
                                            FiscalRole role, const StorageChange* change) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     if (change) RefuseStorageOperation(state.Contents(), change->operation, RegisterNow(state.Contents()));
     else RefuseByStorageOf(state, StorageUse::Document);
     Numbered made;
@@ -304,7 +304,7 @@ bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::stri
                             bool cash) {
     std::optional<StateFile> state;
     try {
-        state.emplace(StateFileOf(Params[0]), StateFile::Access::Update);
+        state.emplace(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     } catch (...) {
         // The report is made all the same: only its record is missing.
     }
@@ -334,7 +334,7 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
         // A method of the object itself names no register in position 0.
         V8Variant number{};
         V8SetInt(&number, NPP);
-        StateFile state(byObject ? ObjectStateFile() : StateFileOf(Params[0]),
+        StateFile state(held_, byObject ? ObjectStateFile() : StateFileOf(Params[0]),
                         StateFile::Access::Update);
         std::string reason = Utf16ToUtf8(errorText_);
         ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
@@ -354,7 +354,7 @@ void TMyClass::RecordInObjectRegister(std::string_view kind, const V8Variant* Pa
         std::vector<V8Variant> numbered(inputs_.size() + 1);
         V8SetInt(&numbered[0], NPP);
         for (size_t i = 0; i < inputs_.size(); ++i) numbered[i + 1] = Params[i];
-        StateFile state(ObjectStateFile(), StateFile::Access::Update);
+        StateFile state(held_, ObjectStateFile(), StateFile::Access::Update);
         Record(state, {kind, state.ReadInteger(state_key::kShift, 0)}, numbered.data());
     } catch (...) {
         // The call is made all the same; only its record is missing.
