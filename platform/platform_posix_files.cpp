@@ -373,5 +373,5 @@ bool PlatformFileLock::Append(std::string_view bytes) {
 }
 
 bool PlatformFileLock::Cut(int64_t size) {
-    return found_ == PlatformEntry::File && ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
+    return found_ == PlatformEntry::File && !IoFaultAt(IoStep::Cut, path_) && ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
 }

@@ -374,7 +374,7 @@ bool PlatformFileLock::Append(std::string_view bytes) {
 }
 
 bool PlatformFileLock::Cut(int64_t size) {
-    if (found_ != PlatformEntry::File) return false;
+    if (found_ != PlatformEntry::File || IoFaultAt(IoStep::Cut, path_)) return false;
     HANDLE file = reinterpret_cast<HANDLE>(handle_);
     LARGE_INTEGER at;
     at.QuadPart = size;

@@ -15,6 +15,11 @@
 #include "Json.h"
 #include "Receipt.h"
 
+// The longest line read as a record, so that reading one takes bounded
+// memory; a longer one, or one holding more than its bound of JSON values, is
+// told by what its start names and a finding.
+inline constexpr size_t kLongestRecordLine = kLargestPackage + (size_t{1} << 20);
+
 struct ArchiveRecord {
     // shift-open, shift-close, receipt, correction, cash, x-report, text,
     // fn-operation, settlements, refused, operator-confirm
@@ -35,6 +40,7 @@ struct ArchiveRecord {
     Figure amount;         // of cash: in kopecks, below zero taken out
     std::string method, code, reason;  // of a call the register refused
     std::vector<Finding> findings;
+    bool beyondBound = false;  // it, or its package, too large to be read
 
     // The register's exchange with the fiscal data operator, as a 3.x or 4.x
     // class records it: a fiscal document made with the operator offline

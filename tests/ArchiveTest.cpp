@@ -346,6 +346,20 @@ TEST(ArchiveReading, TheOlderPartThenTheJournalsWholeLines) {
     }
 }
 
+// Of a line past the longest held, only its start comes, one byte past the
+// bound, however the pieces read fall: the reader knows it by its length.
+TEST(ArchiveReading, OfALineTooLongOnlyItsStartIsHeld) {
+    LockedArchive archive;
+    const size_t longest = (size_t{3} << 20) / 2;
+    std::string huge(3 << 20, 'x');
+    WriteBytes(archive.path.string() + ".1", "a\n" + huge + "\n");
+    WriteBytes(archive.path, std::string(longest, 'y') + "\n" + huge + "\nb\n");
+    std::vector<size_t> sizes;
+    ReadArchiveLines(archive.path.u16string(), [&](std::string_view line) { sizes.push_back(line.size()); },
+                     nullptr, longest);
+    EXPECT_EQ(sizes, (std::vector<size_t>{1, longest + 1, longest, longest + 1, 1}));
+}
+
 TEST(ArchiveReading, SinceTheLastReadingAcrossTrims) {
     LockedArchive archive;
     fs::path older = archive.path.string() + ".1";

@@ -133,11 +133,7 @@ bool TMyClass::GetParameters(PV8Variant RetValue, PV8ParamArray Params, int32_t)
 }
 
 bool TMyClass::SetParameter(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    if (V8ReadAString(Params[0]) == fixed_text::kSettingNPP) {
-        int32_t number = RegisterNumberIn(Params[1]);
-        if (number != NPP) held_.LetGo();
-        NPP = number;
-    }
+    if (V8ReadAString(Params[0]) == fixed_text::kSettingNPP) Serve(RegisterNumberIn(Params[1]));
     V8SetBool(RetValue, true);
     return true;
 }
@@ -170,6 +166,11 @@ bool TMyClass::GetLineLength(PV8Variant RetValue, PV8ParamArray Params, int32_t)
     V8SetInt(&Params[1], fixed_text::kLineLength);
     V8SetBool(RetValue, true);
     return true;
+}
+
+void TMyClass::Serve(int32_t number) {
+    if (number != NPP) held_.LetGo();
+    NPP = number;
 }
 
 bool TMyClass::Close(PV8Variant RetValue, PV8ParamArray, int32_t) {

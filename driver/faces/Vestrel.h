@@ -111,6 +111,8 @@ protected:
     void PutText(PV8Variant V, std::u16string_view text);
 
     std::u16string ObjectStateFile();
+    // NPP set to the register's number: the one served before is let go.
+    void Serve(int32_t number);
     // For a method that does not read the state itself: reads it only to look
     // for a fault on the method being called.
     void FailIfArmedIn(const std::u16string& stateFile);

@@ -1,4 +1,5 @@
 // Open, the shift, receipt and report operations, and where their state files live.
+#include <cstdint>
 #include <optional>
 
 #include "../platform/platform.h"
@@ -20,9 +21,16 @@
 #include "StorageLife.h"
 #include "Vestrel.h"
 
+namespace {
+
+// A shift's tallies only grow; a hand-edited one at the top stays there.
+int32_t Tallied(int32_t value) { return value == INT32_MAX ? value : value + 1; }
+
+}  // namespace
+
 int32_t TMyClass::Next(int32_t value) const {
     if (revision_ == 0) return value >= 9999 ? 1 : value + 1;
-    return value < 0 ? 1 : value == INT32_MAX ? value : value + 1;
+    return value < 0 ? 1 : Tallied(value);
 }
 
 void TMyClass::TouchRegister(StateFile& state) {
@@ -166,7 +174,7 @@ TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
     state.WriteInteger(state_key::kStatus, shift_status::kClosed);
     if (rules.On(Rule::ShiftCounters)) {
         made.receipts = state.ReadInteger(state_key::kShiftReceipts, 0);
-        made.documents = state.ReadInteger(state_key::kShiftDocuments, 0) + 1;
+        made.documents = Tallied(state.ReadInteger(state_key::kShiftDocuments, 0));
         state.WriteInteger(state_key::kShiftDocuments, made.documents);
     }
     Keep(state, Params, "shift-close", made, 0, FiscalRole::ShiftReport);
@@ -254,9 +262,9 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
     state.WriteInteger(state_key::kDocument, made.document);
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts,
-                           state.ReadInteger(state_key::kShiftReceipts, 0) + 1);
+                           Tallied(state.ReadInteger(state_key::kShiftReceipts, 0)));
         state.WriteInteger(state_key::kShiftDocuments,
-                           state.ReadInteger(state_key::kShiftDocuments, 0) + 1);
+                           Tallied(state.ReadInteger(state_key::kShiftDocuments, 0)));
     }
     made.fiscalSign = fixed_text::kFiscalSign;
     if (revision_ != 0)
