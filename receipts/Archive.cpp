@@ -121,6 +121,9 @@ std::optional<ArchiveRecord> HeadOf(const JsonValue& json) {
     record.method = TextOf(json.Member("method"));
     record.code = Written(json.Member("code"));
     record.reason = TextOf(json.Member("reason"));
+    record.rule = TextOf(json.Member("rule"));
+    if (record.kind == "refused" && !record.rule.empty())
+        record.findings.push_back(RefusalFinding(record.method, record.rule, record.code, record.reason));
     return record;
 }
 
@@ -181,19 +184,19 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     return record;
 }
 
-void ArchiveReader::Read(std::string_view line) {
-    if (line.empty()) return;
+bool ArchiveReader::Read(std::string_view line) {
+    if (line.empty()) return true;
     std::optional<ArchiveRecord> record = ReadRecord(line);
     if (!record) {
         ++skippedLines_;
-        return;
+        return false;
     }
     KeepExchange(*record);
     // The operator's confirmation comes whenever the register reaches it: it
     // belongs to no shift, and begins none.
     if (record->confirms && !shift_) {
         visitor_.Record(*record, line, Shift{record->shift});
-        return;
+        return true;
     }
     bool opening = record->kind == "shift-open", closing = record->kind == "shift-close";
     bool wasOpen = open_.value_or(record->shift.value_or(0) > 0);
@@ -230,6 +233,7 @@ void ArchiveReader::Read(std::string_view line) {
         visitor_.ShiftEnds(*shift_);
         shift_.reset();
     }
+    return true;
 }
 
 void ArchiveReader::KeepExchange(ArchiveRecord& record) {
