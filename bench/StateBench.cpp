@@ -64,6 +64,20 @@ void ProcessCheckTMyClass4(benchmark::State& state) {
 }
 BENCHMARK(ProcessCheckTMyClass4);
 
+// The same with the operator offline: each receipt joins the backlog, whose
+// count and first document the state file keeps, however long it grows.
+void ProcessCheckOffline(benchmark::State& state) {
+    constexpr int32_t kOffline = 4;
+    HostedObject hosted(u"TMyClass4");
+    if (!hosted.object.Created()) return state.SkipWithError(Library().Error().c_str());
+    std::ofstream(StateFolder() + "/Vestrel_" + std::to_string(kOffline) + ".txt", std::ios::binary)
+        << "[OPERATOR]\r\nOnline=false\r\n";
+    for (auto _ : state)
+        if (hosted.RevisionProcessCheck(kOffline, kPackage) < 0)
+            return state.SkipWithError("ProcessCheck of TMyClass4 offline failed");
+}
+BENCHMARK(ProcessCheckOffline);
+
 bool Replace(const std::string& path, const std::string& bytes, bool syncFolder) {
     std::string temporary = path + ".tmp";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

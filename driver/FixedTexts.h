@@ -101,6 +101,10 @@ inline constexpr int32_t kNoShift = 4;
 inline constexpr int32_t kShiftTooLong = 5;
 inline constexpr int32_t kReceiptRejected = 6;
 inline constexpr int32_t kCashShort = 7;
+// Refused by the fiscal storage of a 3.x or 4.x class, whatever the rules say.
+inline constexpr int32_t kOperatorBlocked = 10;
+inline constexpr int32_t kStorageExpired = 11;
+inline constexpr int32_t kStorageClosed = 12;
 // Refused by a 3.x or 4.x class whatever the rules say: a document given that
 // is not well-formed XML, or a receipt without a position.
 inline constexpr int32_t kUnreadableDocument = 13;
@@ -118,6 +122,9 @@ inline constexpr std::u16string_view kShiftTooLong = u"Смена превыси
 // Followed by the receipt's first finding.
 inline constexpr std::u16string_view kReceiptRejected = u"Чек не принят: ";
 inline constexpr std::u16string_view kCashShort = u"Недостаточно наличных в кассе";
+inline constexpr std::u16string_view kOperatorBlocked = u"ФН заблокирован: нет подтверждения ОФД 30 дней";
+inline constexpr std::u16string_view kStorageExpired = u"Срок действия ФН истек";
+inline constexpr std::u16string_view kStorageClosed = u"ФН закрыт";
 // Followed by the parameter's name and why it does not read.
 inline constexpr std::u16string_view kUnreadableDocument = u"Документ не является корректным XML: ";
 inline constexpr std::u16string_view kNoPositions = u"В чеке нет ни одной позиции";

@@ -1,5 +1,6 @@
 #include "Archive.h"
 
+#include "LocalTime.h"
 #include "Xml.h"
 
 namespace {
@@ -61,6 +62,21 @@ void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
         int64_t amount = Counted(payment.amount).value_or(0);
         if (payment.kind == kCash) amount = SaturatingAdd(amount, -receipt.change);  // never more than the cash
         byKind[payment.kind] = SaturatingAdd(byKind[payment.kind], amount);
+    }
+}
+
+void ReadExchange(const JsonValue& json, ArchiveRecord& record) {
+    const JsonValue* exchange = json.Member("operator");
+    record.waitsForOperator = exchange && exchange->text == "waiting";
+    record.confirms = IntegerOf(json.Member("confirms"));
+    record.operatorSign = TextOf(json.Member("operatorSign"));
+    if (const JsonValue* warnings = json.Member("warnings"))
+        for (const JsonValue& warning : warnings->items)
+            if (warning.kind == JsonValue::Kind::String) record.warnings.push_back(warning.text);
+    if (const JsonValue* backlog = json.Member("backlog")) {
+        record.backlogCount = IntegerOf(backlog->Member("count"));
+        record.backlogFirstNumber = IntegerOf(backlog->Member("firstNumber"));
+        record.backlogFirstTime = TextOf(backlog->Member("firstDateTime"));
     }
 }
 
@@ -140,6 +156,7 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
         else if (json->names[i] == "identity") record.identity = std::move(json->values[i]);
     }
+    ReadExchange(*json, record);
 
     const JsonValue& input = record.input;
     if (record.IsReceipt()) {
@@ -173,6 +190,13 @@ bool ArchiveReader::Read(std::string_view line) {
     if (!record) {
         ++skippedLines_;
         return false;
+    }
+    KeepExchange(*record);
+    // The operator's confirmation comes whenever the register reaches it: it
+    // belongs to no shift, and begins none.
+    if (record->confirms && !shift_) {
+        visitor_.Record(*record, line, Shift{record->shift});
+        return true;
     }
     bool opening = record->kind == "shift-open", closing = record->kind == "shift-close";
     bool wasOpen = open_.value_or(record->shift.value_or(0) > 0);
@@ -210,6 +234,16 @@ bool ArchiveReader::Read(std::string_view line) {
         shift_.reset();
     }
     return true;
+}
+
+void ArchiveReader::KeepExchange(ArchiveRecord& record) {
+    constexpr int64_t kBlockedAge = 30 * 24 * 60 * 60;
+    if (record.confirms) waiting_.erase(*record.confirms);
+    std::optional<int64_t> time = LocalTimeSeconds(record.time);
+    if (record.IsReceipt() && time && !waiting_.empty() &&
+        *time - waiting_.begin()->second >= kBlockedAge)
+        record.findings.push_back(OperatorBacklogFinding());
+    if (record.waitsForOperator && record.document && time) waiting_.emplace(*record.document, *time);
 }
 
 void ArchiveReader::Finish() {

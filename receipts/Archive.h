@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ inline constexpr size_t kLongestRecordLine = kLargestPackage + (size_t{1} << 20)
 
 struct ArchiveRecord {
     // shift-open, shift-close, receipt, correction, cash, x-report, text,
-    // fn-operation, settlements, refused
+    // fn-operation, settlements, refused, operator-confirm
     std::string kind;
     std::string time;
     std::optional<int64_t> shift, document;
@@ -41,6 +42,19 @@ struct ArchiveRecord {
     std::string rule;                  // the rule that refused it; empty: an armed fault
     std::vector<Finding> findings;
     bool beyondBound = false;  // it, or its package, too large to be read
+
+    // The register's exchange with the fiscal data operator, as a 3.x or 4.x
+    // class records it: a fiscal document made with the operator offline
+    // waits until a record operator-confirm confirms it (its document and
+    // the operator's sign); a shift's report keeps the warnings it printed
+    // (OperatorLate, FNError, FNOverflow, FNFail), a settlements report the
+    // backlog it gave.
+    bool waitsForOperator = false;
+    std::optional<int64_t> confirms;
+    std::string operatorSign;
+    std::vector<std::string> warnings;
+    std::optional<int64_t> backlogCount, backlogFirstNumber;
+    std::string backlogFirstTime;
 
     bool IsReceipt() const { return kind == "receipt" || kind == "correction"; }
     // A correction receipt by its method or by its package's CorrectionData.
@@ -102,8 +116,14 @@ public:
     void Finish();
 
     size_t SkippedLines() const { return skippedLines_; }
+    // The documents read that wait for the operator's confirmation.
+    size_t UnconfirmedDocuments() const { return waiting_.size(); }
 
 private:
+    // Keeps which documents wait for the operator; a receipt made while the
+    // first of them was 30 days old gets a finding.
+    void KeepExchange(ArchiveRecord& record);
+
     ArchiveVisitor& visitor_;
     std::optional<Shift> shift_;
     // Unknown until the archive shows an opening or a closing: until then a
@@ -111,6 +131,9 @@ private:
     // from a shift whose opening the archive no longer holds.
     std::optional<bool> open_;
     size_t skippedLines_ = 0;
+    // Document number to the seconds of its time; the lowest number is the
+    // first unsent, whose age blocks the register.
+    std::map<int64_t, int64_t> waiting_;
 };
 
 // A cash record's Amount as the readers take it: kopecks, below zero taken out.

@@ -253,6 +253,12 @@ Finding ShiftOrderFinding(bool opening) {
                            "смена закрыта, когда открытой смены нет");
 }
 
+Finding OperatorBacklogFinding() {
+    return Whole("operator-backlog",
+                 "receipt made while the register was blocked: nothing confirmed by the operator for 30 days",
+                 "чек пробит при заблокированном ФН: нет подтверждения ОФД 30 дней");
+}
+
 Finding RefusalFinding(const std::string& method, const std::string& rule, const std::string& code,
                        const std::string& reason) {
     return {rule, std::nullopt,

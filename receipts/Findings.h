@@ -11,8 +11,8 @@
 struct Finding {
     // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
     // name, quantity, negative, no-positions, operation; of the archive: no-shift,
-    // shift-order, cash-zero, cash-drawer; of a call a register rule refused,
-    // the rule: ShiftOrder, ShiftLength, ReceiptCheck, CashDrawer.
+    // shift-order, cash-zero, cash-drawer, operator-backlog; of a call a register
+    // rule refused, the rule: ShiftOrder, ShiftLength, ReceiptCheck, CashDrawer.
     std::string rule;
     std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole
     std::string en, ru;  // whole sentences, the position named in them
@@ -28,6 +28,9 @@ Finding BeyondBoundFinding();
 Finding NoShiftFinding();
 // A shift opened while one is open (opening true), or closed while none is.
 Finding ShiftOrderFinding(bool opening);
+// A receipt made while the register was blocked: the operator had confirmed
+// nothing for 30 days.
+Finding OperatorBacklogFinding();
 // A call a register rule refused, under the rule's name.
 Finding RefusalFinding(const std::string& method, const std::string& rule, const std::string& code,
                        const std::string& reason);

@@ -482,6 +482,48 @@ TEST(Archive, SignsTheShiftsTotalsByOperation) {
     EXPECT_EQ(extreme.shifts[0].summary.cashOut.total, INT64_MAX);
 }
 
+// A receipt made while the first document that waits for the operator is 30
+// days old is one the register would have refused; a confirmation, whenever it
+// comes, begins no shift.
+TEST(Archive, KeepsWhatWaitsForTheOperatorAndFindsAReceiptMadeWhileBlocked) {
+    auto at = [](std::string line, const std::string& time, const std::string& members) {
+        line.replace(line.find("2026-12-21T10:00:00"), 19, time);
+        return line.insert(line.find(",\"input\""), members);
+    };
+    const std::string waits = ",\"operator\":\"waiting\"";
+    auto sale = [&](int document, const std::string& time, const std::string& members) {
+        return at(ReceiptLineOf(1, document, 1, "45", "Cash=\\\"45\\\""), time, members);
+    };
+    auto confirms = [&](int document, const std::string& time) {
+        return at(Line("operator-confirm", 1, 0, "{}"), time,
+                  ",\"confirms\":" + std::to_string(document) + ",\"operatorSign\":\"0123456789\"");
+    };
+    Recorded recorded;
+    ArchiveReader reader(recorded);
+    ReadArchiveText(Line("shift-open", 1, 1, "{}") +
+                        sale(2, "2026-12-21T10:00:00", waits) +
+                        sale(3, "2027-01-20T09:59:59", waits) +       // a second short of 30 days
+                        sale(4, "2027-01-20T10:00:00", "") +          // 30 days: blocked
+                        Line("shift-close", 1, 5, "{}") + confirms(2, "2027-01-21T00:00:00") +
+                        sale(6, "2027-01-21T00:00:01", waits) +      // 3 waits since Jan 20 only
+                        confirms(3, "2027-01-21T00:00:02") +
+                        sale(7, "2027-01-21T00:00:03", ""),
+                    reader);
+    std::vector<std::vector<std::string>> rules;
+    for (const ArchiveRecord& record : recorded.records)
+        if (record.IsReceipt()) rules.push_back(RulesOf(record));
+    EXPECT_EQ(rules, (std::vector<std::vector<std::string>>{
+                         {}, {}, {"operator-backlog"}, {"no-shift"}, {"no-shift"}}));
+    EXPECT_EQ(recorded.events,
+              (std::vector<std::string>{"begins 1", "shift-open", "receipt", "receipt", "receipt",
+                                        "shift-close", "ends", "operator-confirm", "begins 0",
+                                        "receipt", "operator-confirm", "receipt", "ends"}));
+    EXPECT_TRUE(recorded.records[2].waitsForOperator);
+    EXPECT_EQ(recorded.records[5].confirms, 2);
+    EXPECT_EQ(recorded.records[5].operatorSign, "0123456789");
+    EXPECT_EQ(reader.UnconfirmedDocuments(), 1u);
+}
+
 // Each record that takes the drawer below zero is found, a cash out or a
 // receipt paying cash out; a new shift's drawer starts from nothing.
 TEST(Archive, FindsTheDrawersCashBelowZero) {

@@ -437,18 +437,20 @@ TEST(RevisionClasses, TheRegistersDataAndStorageFromItsStateFile) {
     std::string state = ReadBytes(profile.StateFile(1)).value_or("");
     std::string firstUse = state.substr(state.find("FirstUse=") + 9, 19);
     ASSERT_TRUE(IsTime(firstUse)) << state;
-    // With its mark, a UTF-8 file on every system.
+    // With its mark, a UTF-8 file on every system. A backlog 30 days old would
+    // block the receipt below.
+    std::string backlogSince = LocalTimeText(*LocalTimeSeconds(PlatformLocalTime()) - 3 * 86400);
     WriteBytes(profile.StateFile(1),
                "\xEF\xBB\xBF" + state + "[REGISTER]\r\nCompanyName=ООО \"Тест & Ко\"\r\nINN=7707083893\r\n"
                        "[STORAGE]\r\nBacklogDocumentsCounter=1\r\n"
-                       "BacklogDocumentFirstDateTime=2026-01-02T03:04:05\r\nFNOverflow=true\r\n");
+                       "BacklogDocumentFirstDateTime=" + backlogSince + "\r\nFNOverflow=true\r\n");
     XmlElement data = three.RegisterData(1);
     EXPECT_EQ(Value(data, "CompanyName"), "ООО \"Тест & Ко\"");
     EXPECT_EQ(Value(data, "INN"), "7707083893");
     XmlElement status = three.Status(1);
     EXPECT_EQ(Number(status, "BacklogDocumentsCounter"), 1);
     EXPECT_EQ(Number(status, "BacklogDocumentFirstNumber"), 1);
-    EXPECT_EQ(Value(status, "BacklogDocumentFirstDateTime"), "2026-01-02T03:04:05");
+    EXPECT_EQ(Value(status, "BacklogDocumentFirstDateTime"), backlogSince);
     EXPECT_EQ(Value(status, "FNOverflow"), "true");
     EXPECT_EQ(Value(status, "FNFail"), "false");
     // Valid for 13 months from the first use.

@@ -185,6 +185,43 @@ TEST(Tape, ARecordWithItsRegistersDataPrintsThatRegister) {
     EXPECT_EQ(text(3).find("Ромашка"), std::string::npos);
 }
 
+// What the slips print of the operator's exchange and the storage's life.
+TEST(Tape, TheOperatorsExchangeAndTheStoragesReports) {
+    const std::string identity =
+        ",\"revision\":4005,\"identity\":{\"CompanyName\":\"ООО Ромашка\",\"FNSerialNumber\":\"9999078911112222\"}";
+    auto storage = [&](int type, int document) {
+        return "{\"kind\":\"fn-operation\",\"time\":\"2026-12-22T09:00:00\",\"shift\":1,\"doc\":" +
+               std::to_string(document) + identity + ",\"input\":{\"OperationType\":" +
+               std::to_string(type) + "}}\n";
+    };
+    std::string archive =
+        "{\"kind\":\"shift-open\",\"time\":\"2026-12-22T08:00:00\",\"shift\":1,\"doc\":1" + identity +
+        ",\"warnings\":[\"OperatorLate\",\"FNError\",\"FNOverflow\",\"FNFail\"],"
+        "\"operator\":\"waiting\",\"input\":{}}\n"
+        "{\"kind\":\"settlements\",\"time\":\"2026-12-22T08:30:00\",\"shift\":1,\"doc\":2" + identity +
+        ",\"backlog\":{\"count\":1,\"firstNumber\":1,\"firstDateTime\":\"2026-12-22T08:00:00\"},"
+        "\"input\":{}}\n" +
+        storage(3, 3) + storage(1, 4) + storage(2, 5) +
+        "{\"kind\":\"operator-confirm\",\"time\":\"2026-12-23T10:00:00\",\"shift\":1,\"confirms\":1,"
+        "\"operatorSign\":\"0123456789\",\"input\":{}}\n";
+    std::string russian = Text(archive, TapeLanguage::Russian);
+    for (const char* expected :
+         {"ПРЕВЫШЕНО ВРЕМЯ ОЖИДАНИЯ ОТВЕТА ОФД", "НЕОБХОДИМА СРОЧНАЯ ЗАМЕНА ФН", "ПЕРЕПОЛНЕНИЕ ПАМЯТИ ФН",
+          "ИСЧЕРПАНИЕ РЕСУРСА ФН", "ОЖИДАЕТ ПОДТВЕРЖДЕНИЯ ОФД",
+          "НЕПЕРЕДАННЫХ ФД                                1",
+          "ПЕРВЫЙ НЕПЕРЕДАННЫЙ ФД №                       1",
+          "ДАТА ПЕРВОГО НЕПЕРЕДАННОГО      22.12.2026 08:00", "ОТЧЕТ О ЗАКРЫТИИ ФН",
+          "ОТЧЕТ О РЕГИСТРАЦИИ", "ОТЧЕТ ОБ ИЗМЕНЕНИИ ПАРАМЕТРОВ РЕГИСТРАЦИИ", "ФН № 9999078911112222",
+          "ПОДТВЕРЖДЕНИЕ ОФД\nФД № 1                            ФПО 0123456789",
+          "23.12.2026 10:00"})
+        EXPECT_NE(russian.find(expected), std::string::npos) << expected << "\n" << russian;
+    EXPECT_EQ(russian.find("ОЖИДАЕТ"), russian.rfind("ОЖИДАЕТ")) << "only the document that waits";
+    std::string english = Text(archive, TapeLanguage::English);
+    for (const char* expected : {"OPERATOR'S ANSWER OVERDUE", "FISCAL STORAGE CLOSING REPORT",
+                                 "OPERATOR'S CONFIRMATION"})
+        EXPECT_NE(english.find(expected), std::string::npos) << expected << "\n" << english;
+}
+
 TEST(DisplayWidth, CountsColumnsNotCodePoints) {
     const struct {
         const char* text;

@@ -1013,6 +1013,65 @@ class Settings(unittest.TestCase):
         self.assertFalse(os.path.exists(state_file(73)))
 
 
+class Operator(unittest.TestCase):
+    """operator and clock: a register that has not reached the operator for 31 days, lived through."""
+
+    SALE = ('CheckPackage=wstr:<CheckPackage><Parameters OperationType="1"/><Positions>'
+            '<FiscalString Name="Хлеб" Quantity="1" PriceWithDiscount="50" '
+            'AmountWithDiscount="50" VATRate="none"/></Positions><Payments Cash="50"/></CheckPackage>')
+
+    def ok(self, *args, npp="92"):
+        status, out, err = run("--npp", npp, *args)
+        self.assertEqual((status, err), (0, ""), args)
+        return out
+
+    def test_offline_for_31_days_then_online(self):
+        self.assertEqual(self.ok("operator"), "register 92: the operator is online\n")
+        self.ok("call", "--class", "TMyClass4", "OpenShift")
+        self.assertEqual(self.ok("operator", "offline"), "register 92: the operator is offline\n")
+        first = run_json("--npp", "92", "call", "--class", "TMyClass4", "ProcessCheck", self.SALE)
+        self.ok("call", "--class", "TMyClass4", "ProcessCheck", self.SALE)
+        made = ElementTree.fromstring(first["params"][3]["value"])[0].attrib
+        shown = run_json("--npp", "92", "operator")
+        self.assertEqual(shown["backlog"], {"count": 2, "firstNumber": int(made["CheckNumber"]),
+                                            "firstDateTime": made["DateTime"]})
+        self.assertIn("31 days ahead of the local time", self.ok("clock", "+31"))
+        expect_one_line_failure(self, run("--npp", "92", "call", "--class", "TMyClass4", "ProcessCheck",
+                                          self.SALE), 1,
+                                "ProcessCheck returned false: ФН заблокирован: нет подтверждения ОФД 30 "
+                                "дней (GetLastError code 10)")
+        self.assertEqual(run_json("--npp", "92", "operator", "online")["confirmed"], 2)
+        # The page: each document that waited, and its confirmation leading back to it.
+        page = self.ok("tape", "--html", "-")
+        self.assertEqual(page.count("ОЖИДАЕТ ПОДТВЕРЖДЕНИЯ ОФД"), 2)
+        self.assertEqual(page.count("ПОДТВЕРЖДЕНИЕ ОФД\n"), 2)
+        self.assertIn(f'<a href="#document-{made["CheckNumber"]}">', page)
+        self.assertEqual(run_json("--npp", "92", "check")["unconfirmed"], 0)
+        self.ok("call", "--class", "TMyClass4", "ProcessCheck", self.SALE)
+        self.assertEqual(run_json("--npp", "92", "clock", "now")["offsetSeconds"], 0)
+
+    def test_the_clock_set_and_moved(self):
+        self.assertEqual(run_json("--npp", "93", "clock", "2030-01-01T00:00:00")["clock"][:16], "2030-01-01T00:00")
+        moved = run_json("--npp", "93", "clock", "-1")
+        self.assertEqual(moved["clock"][:10], "2029-12-31")
+        self.assertTrue(self.ok("clock", "now", npp="93").endswith(", the local time\n"))
+
+    def test_each_error_is_one_line_and_a_status(self):
+        clock = "clock takes +DAYS, -DAYS, a time YYYY-MM-DDTHH:MM:SS or now"
+        cases = [
+            (["operator", "maybe"], 2, 'operator takes online or offline, not "maybe"'),
+            (["operator", "online", "now"], 2, 'operator takes at most 1 operand(s), got "now"'),
+            (["clock", "tomorrow"], 2, clock + ', not "tomorrow"'),
+            (["clock", "+1.5"], 2, clock),
+            (["clock", "2027-02-30T00:00:00"], 2, clock),
+            (["clock", "9999-01-01T00:00:00"], 2, "clock moves at most 400 years from the local time"),
+        ]
+        for args, expected_status, message in cases:
+            with self.subTest(args=args):
+                expect_one_line_failure(self, run("--npp", "94", *args), expected_status, message)
+        self.assertFalse(os.path.exists(state_file(94)))
+
+
 class Demo(unittest.TestCase):
     def test_session_runs_in_order(self):
         status, out, err = run("demo")

@@ -122,12 +122,14 @@ void CheckTaken(const HostOptions& options, const Selection& selection) {
 }
 
 // The archive's part the options choose, to the view; its output through the
-// gate when there is one.
-void ReadSelected(const HostOptions& options, ArchiveVisitor& view, OutputGate* gate) {
+// gate when there is one. Gives the count of documents that wait for the
+// operator at the archive's end.
+size_t ReadSelected(const HostOptions& options, ArchiveVisitor& view, OutputGate* gate) {
     Selection selection(view, FilterOf(options), gate, SkippedForLast(options));
     ArchiveReader reader(selection);
     ReadArchiveOf(options, reader);
     CheckTaken(options, selection);
+    return reader.UnconfirmedDocuments();
 }
 
 TapeLanguage LanguageOf(const HostOptions& options) {
@@ -252,12 +254,14 @@ private:
     std::string& text_;
 };
 
-// Reads the archive into the view, written out as it goes; its last piece into `out`.
-void Show(const HostOptions& options, ArchiveVisitor& view, std::string& text, std::string& out) {
+// Reads the archive into the view, written out as it goes; its last piece into
+// `out`. Gives the count of documents that wait for the operator at the end.
+size_t Show(const HostOptions& options, ArchiveVisitor& view, std::string& text, std::string& out) {
     WrittenAsRead written(view, text);
-    ReadSelected(options, written, nullptr);
+    size_t unconfirmed = ReadSelected(options, written, nullptr);
     out = std::move(text);
     text.clear();
+    return unconfirmed;
 }
 
 // Replaces the report; status 2 with the system's reason when it cannot.
@@ -273,8 +277,9 @@ std::string SuiteName(const HostOptions& options) {
 
 int Check(const HostOptions& options, std::string& out) {
     CheckReport report(options.json, !options.junitFile.empty(), !options.allowRefused);
+    size_t unconfirmed = 0;
     try {
-        Show(options, report, report.text, out);
+        unconfirmed = Show(options, report, report.text, out);
     } catch (const StatusError& error) {
         // A report that cannot say what it says: one error, never an old report.
         if (!options.junitFile.empty() && error.status == 2) {
@@ -283,7 +288,7 @@ int Check(const HostOptions& options, std::string& out) {
         }
         throw;
     }
-    report.End();
+    report.End(unconfirmed);
     out += report.text;
     if (!options.junitFile.empty()) WriteReport(options.junitFile, report.Junit(SuiteName(options)));
     if (report.Unread()) return 2;

@@ -4,6 +4,7 @@
 #include "FaultCommands.h"
 #include "HostError.h"
 #include "LibraryCommands.h"
+#include "OperatorCommands.h"
 #include "RuleCommands.h"
 #include "SettingCommands.h"
 
@@ -33,6 +34,10 @@ void RunFaults(CommandRun& run) { run.out = RunFaultCommand(run.options); }
 void RunRules(CommandRun& run) { run.out = RunRuleCommand(run.options); }
 
 void RunSettings(CommandRun& run) { run.out = RunSettingCommand(run.options); }
+
+void RunOperator(CommandRun& run) { run.out = RunOperatorCommand(run.options); }
+
+void RunClock(CommandRun& run) { run.out = RunClockCommand(run.options); }
 
 void SetNumber(int32_t& field, std::string_view option, int32_t lowest, const std::string& value) {
     if (!ParseWholeNumber(value, lowest, field))
@@ -194,6 +199,23 @@ const CommandSpec kCommands[] = {
      "No library is loaded.\n",
      "storage\nstorage BacklogDocumentsCounter 3\nstorage FNOverflow true",
      0, 2, true, RunSettings, nullptr},
+    {"operator", "operator [online|offline]", "whether the register reaches the fiscal data operator",
+     "Shows whether the register reaches the fiscal data operator and the documents\n"
+     "that wait for its confirmation, or takes it offline or online. Online, the\n"
+     "default, the 3.x and 4.x classes have each fiscal document confirmed at once.\n"
+     "Offline, each joins the backlog that GetCurrentStatus reports; 30 days after\n"
+     "the first, the register refuses shifts, receipts and cash (code 10). Going\n"
+     "online confirms each waiting document (a record operator-confirm) and empties\n"
+     "the backlog. No library is loaded.\n",
+     "operator\noperator offline\noperator online",
+     0, 1, true, RunOperator, nullptr},
+    {"clock", "clock [+DAYS|-DAYS|TIME|now]", "the register's clock, or moves it",
+     "Shows the register's clock, or moves it DAYS on or back, sets it to TIME in\n"
+     "local time (YYYY-MM-DDTHH:MM:SS), or back to the local time (now). The 3.x\n"
+     "and 4.x classes take every time from it: documents, shifts, the backlog's age\n"
+     "and the storage's validity. No library is loaded.\n",
+     "clock\nclock +31\nclock 2027-02-01T10:00:00\nclock now",
+     0, 1, true, RunClock, nullptr},
 };
 const size_t kCommandCount = std::size(kCommands);
 

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "../platform/platform.h"
 #include "../platform/unicode.h"
 #include "Archive.h"
 #include "ArchiveSnapshot.h"
@@ -10,6 +9,7 @@
 #include "HostError.h"
 #include "LocalTime.h"
 #include "NearestNames.h"
+#include "RegisterClock.h"
 #include "Rules.h"
 #include "StateStore.h"
 
@@ -97,25 +97,24 @@ std::string Rules(const std::u16string& path, const HostOptions& options) {
     return States(state.Contents(), options);
 }
 
-// TIME as it is, or -HOURS back from now.
-std::string OpeningTime(const std::string& given) {
-    std::optional<int64_t> now = LocalTimeSeconds(PlatformLocalTime());
+// TIME as it is, or -HOURS back from now by the register's clock.
+std::string OpeningTime(const std::string& given, const IniFile& file) {
+    int64_t now = RegisterNow(file);
     if (std::optional<int64_t> at = LocalTimeSeconds(given)) {
         // A shift opened later than now would never be over 24 hours old.
-        if (now && *at > *now)
-            throw UsageError("shift-opened takes a time before now, not \"" + given + "\"");
+        if (*at > now) throw UsageError("shift-opened takes a time before now, not \"" + given + "\"");
         return given;
     }
     bool hours = given.size() >= 2 && given.size() <= 7 && given[0] == '-' &&
                  given.find_first_not_of("0123456789", 1) == std::string::npos;
-    if (hours && now) return LocalTimeText(*now - std::stoll(given.substr(1)) * 3600);
+    if (hours) return LocalTimeText(now - std::stoll(given.substr(1)) * 3600);
     throw UsageError("shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS, not \"" + given +
                      "\"");
 }
 
 std::string ShiftOpened(const std::u16string& path, const HostOptions& options) {
-    std::string opened = OpeningTime(options.operands[0]);
     StateFile state(path, StateFile::Access::Update);
+    std::string opened = OpeningTime(options.operands[0], state.Contents());
     if (!state.ShiftOpen())
         throw HostError(Heading(options.npp) + " has no open shift: open one with OpenShift first");
     state.WriteText(state_key::kShiftOpened, opened);

@@ -130,10 +130,15 @@ void CheckReport::TestCase(const ArchiveRecord& record, const std::vector<Findin
                   MarkupEscaped(message) + "\">" + MarkupEscaped(body) + "</failure>\n    </testcase>\n";
 }
 
-void CheckReport::End() {
-    if (json_)
-        text += std::string(records_ ? "\n" : "") + "],\n\"findings\":" + std::to_string(findings_) +
-                ",\n\"refused\":[" + refused_ + (refused_.empty() ? "" : "\n") + "]}\n";
+void CheckReport::End(size_t unconfirmed) {
+    if (!json_) {
+        if (unconfirmed)
+            text += std::to_string(unconfirmed) + " documents wait for the operator's confirmation\n";
+        return;
+    }
+    text += std::string(records_ ? "\n" : "") + "],\n\"findings\":" + std::to_string(findings_) +
+            ",\n\"unconfirmed\":" + std::to_string(unconfirmed) + ",\n\"refused\":[" + refused_ +
+            (refused_.empty() ? "" : "\n") + "]}\n";
 }
 
 namespace {

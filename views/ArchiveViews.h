@@ -40,7 +40,9 @@ public:
     // junit: keep what Junit needs.
     CheckReport(bool json, bool junit, bool countRefused);
     void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;
-    void End();  // the JSON object's rest
+    // The JSON object's rest; the documents that wait for the operator's
+    // confirmation at the archive's end, told in either form.
+    void End(size_t unconfirmed);
 
     std::string text;  // the report so far
     std::string Junit(const std::string& suite) const;

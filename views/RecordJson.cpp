@@ -132,7 +132,13 @@ std::string RecordJson(const ArchiveRecord& record, const Shift* closed) {
         json += ",\"positions\":" + PositionsJson(*receipt) + ",\"payments\":" + PaymentsJson(*receipt) +
                 ",\"vat\":" + VatJson(*receipt);
     if (closed && record.kind == "shift-close") json += ",\"shiftTotals\":" + ShiftTotalsJson(closed->summary);
-    return json + ",\"findings\":" + FindingsJson(record.findings) + "}";
+    json += ",\"findings\":" + FindingsJson(record.findings);
+    // The exchange with the operator, where the record has one.
+    if (record.waitsForOperator) json += ",\"operator\":\"waiting\"";
+    if (record.confirms)
+        json += ",\"confirms\":" + std::to_string(*record.confirms) +
+                ",\"operatorSign\":" + JsonQuoted(record.operatorSign);
+    return json + '}';
 }
 
 std::string RefusedJson(const ArchiveRecord& record, const std::vector<Finding>& findings) {

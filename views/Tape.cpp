@@ -4,6 +4,7 @@
 
 #include "Decimal.h"
 #include "DisplayWidth.h"
+#include "ExchangeLines.h"
 #include "TapeDetails.h"
 
 namespace {
@@ -399,6 +400,9 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
         if (!record.code.empty()) Columns(Say(W::ErrorCode), record.code, lines);
         Wrap(std::string(Say(W::Reason)) + ": " + record.reason, lines);
         Wrap(SlipTime(record.time, language_), lines);
+    } else if (record.confirms) {
+        ConfirmationLines(record, language_, lines);
+        Wrap(SlipTime(record.time, language_), lines);
     } else if (record.kind == "text") {
         out.Title(*KindWord(record));
         if (record.receipt && record.receipt->wellFormed) {
@@ -410,15 +414,18 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
         out.Head();
         if (record.kind == "shift-open") {
             out.Title(*KindWord(record));
+            WarningLines(record, language_, lines);
         } else if (record.kind == "shift-close") {
             out.Title(*KindWord(record));
             for (std::string& line : Figures(shift)) lines.push_back(std::move(line));
+            WarningLines(record, language_, lines);
         } else if (record.kind == "x-report") {
             out.Title(*KindWord(record));
             Centered(Say(W::ShiftSoFar), lines);
             for (std::string& line : Figures(shift)) lines.push_back(std::move(line));
         } else if (record.kind == "settlements") {
             out.Title(*KindWord(record));
+            BacklogLines(record, language_, SlipTime(record.backlogFirstTime, language_), lines);
         } else if (record.kind == "cash") {
             const std::optional<int64_t>& amount = record.amount.value;
             bool paidOut = amount && *amount < 0;
@@ -427,6 +434,8 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
                                            : Money(record.amount),
                     lines);
             Columns(Say(W::CashInRegister), FormatMoney(shift.summary.drawer), lines);
+        } else if (std::optional<std::string_view> title = StorageReportTitle(record, language_)) {
+            Centered(*title, lines);
         } else if (record.kind == "fn-operation") {
             out.Title(*KindWord(record));
             const JsonValue* type = record.input.Member("OperationType");
@@ -436,8 +445,13 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
         }
         out.Cashier(record.cashier);
         out.Foot(record, std::nullopt);
-        if (record.kind == "shift-open" || record.kind == "shift-close") out.RegisterFoot(false);
+        // A shift's and a storage's reports name the register and its storage:
+        // a registration the new one's.
+        if (record.kind == "shift-open" || record.kind == "shift-close" ||
+            (record.kind == "fn-operation" && record.revision))
+            out.RegisterFoot(false);
     }
+    WaitingLine(record, language_, lines);
     for (const Finding& finding : record.findings)
         slip.findings.push_back(language_ == TapeLanguage::Russian ? finding.ru : finding.en);
     return slip;

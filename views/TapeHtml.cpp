@@ -79,6 +79,12 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
         }
     }
     html += "</div>";
+    // The operator's confirmation leads back to the document it confirms.
+    if (record.confirms) {
+        std::string number = std::to_string(*record.confirms);
+        html += "<p class=\"confirms\"><a href=\"#document-" + number + "\">" +
+                MarkupEscaped(layout_.Say(TapeWord::Document)) + " " + number + "</a></p>";
+    }
     if (!slip.findings.empty()) {
         html += "<ul class=\"findings\">";
         for (const std::string& finding : slip.findings)

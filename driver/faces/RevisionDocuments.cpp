@@ -1,10 +1,8 @@
 #include "RevisionDocuments.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "FixedTexts.h"
 #include "MarkupText.h"
+#include "OperatorExchange.h"
 #include "RegisterSettings.h"
 
 namespace {
@@ -94,10 +92,7 @@ std::string OutputParametersXml(const RegisterStatus& status, std::string_view f
     auto storage = [&](std::string_view name) {
         return Setting(status, SettingSection::Storage, name);
     };
-    int64_t backlog = std::strtoll(storage("BacklogDocumentsCounter").c_str(), nullptr, 10);
-    int64_t firstBacklog = backlog > 0 ? std::max<int64_t>(1, status.document - backlog + 1) : 0;
-    std::string firstTime = storage("BacklogDocumentFirstDateTime");
-    if (backlog > 0 && firstTime.empty()) firstTime = status.now;
+    Backlog backlog = ReadBacklog(status.file, status.document, status.now);
 
     std::string xml(kDeclaration);
     xml += "<OutputParameters><Parameters";
@@ -106,9 +101,9 @@ std::string OutputParametersXml(const RegisterStatus& status, std::string_view f
     Attribute(xml, "ShiftState", status.shiftState);
     Attribute(xml, "CashBalance", Money(status.totals.cash));
     Attribute(xml, "DocumentsCounter", status.document);
-    Attribute(xml, "BacklogDocumentsCounter", backlog);
-    Attribute(xml, "BacklogDocumentFirstNumber", firstBacklog);
-    Attribute(xml, "BacklogDocumentFirstDateTime", firstTime);
+    Attribute(xml, "BacklogDocumentsCounter", backlog.count);
+    Attribute(xml, "BacklogDocumentFirstNumber", backlog.firstNumber);
+    Attribute(xml, "BacklogDocumentFirstDateTime", backlog.firstTime);
     for (std::string_view name : {"FNError", "FNOverflow", "FNFail", "FNValidityDate"})
         Attribute(xml, name, storage(name));
     if (!fiscalSign.empty()) Attribute(xml, "FiscalSign", fiscalSign);

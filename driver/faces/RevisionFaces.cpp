@@ -190,7 +190,16 @@ bool TRevisionFace::GetDataKKT(PV8Variant RetValue, PV8ParamArray Params, int32_
 
 bool TRevisionFace::OperationFN(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     RefuseUnreadable(Params[2], "ParametersFiscal");
-    return RecordReport(RetValue, Params, "fn-operation");
+    int32_t type = V8ReadInt(Params[1]);
+    if (V8TypeOf(Params[1]) == VTYPE_PSTR || V8TypeOf(Params[1]) == VTYPE_PWSTR)
+        V8TryStrToInt(Wide(DocumentText(Params[1])), type);
+    // Other operations change nothing a register keeps: only their record.
+    if (type < 1 || type > 3) return RecordReport(RetValue, Params, "fn-operation");
+    XmlDocument details = ParseXml(DocumentText(Params[2]));
+    StorageChange change{static_cast<StorageOperation>(type), details.root};
+    NumberReport(Params, "fn-operation", FiscalRole::Document, &change);
+    V8SetBool(RetValue, true);
+    return true;
 }
 
 bool TRevisionFace::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
@@ -248,7 +257,7 @@ bool TRevisionFace::PrintCheckCopy(PV8Variant RetValue, PV8ParamArray Params, in
 bool TRevisionFace::ReportCurrentStatusOfSettlements(PV8Variant RetValue, PV8ParamArray Params,
                                                      int32_t) {
     RefuseUnreadable(Params[1], "InputParameters");
-    Numbered made = NumberReport(Params, "settlements");
+    Numbered made = NumberReport(Params, "settlements", FiscalRole::SettlementsReport);
     PutText(&Params[2], Wide(OutputParametersXml(made.status, made.fiscalSign)));
     V8SetBool(RetValue, true);
     return true;

@@ -10,9 +10,11 @@
 
 #include "../bridge/v8napi.h"
 #include "DocumentArchive.h"
+#include "OperatorExchange.h"
 #include "RegisterStatus.h"
 #include "Rules.h"
 #include "StateStore.h"
+#include "StorageLife.h"
 
 template <class Face>
 struct MethodRow;
@@ -86,8 +88,14 @@ protected:
     // Advances the document number and records the document, whose package
     // is at `packageAt`.
     Numbered NumberReceipt(const V8Variant* Params, int packageAt, std::string_view kind);
-    // A report that the fiscal storage numbers.
-    Numbered NumberReport(const V8Variant* Params, std::string_view kind);
+    // What OperationFN does to the storage, with the details it gives.
+    struct StorageChange {
+        StorageOperation operation;
+        const XmlElement& details;
+    };
+    // A report that the fiscal storage numbers, or one of its operations.
+    Numbered NumberReport(const V8Variant* Params, std::string_view kind, FiscalRole role,
+                          const StorageChange* change = nullptr);
     // The register that position 0 names, for a report of its state.
     RegisterStatus ReadStatus(const V8Variant& number);
     // The register's state file made where missing; the object's register's number.
@@ -136,12 +144,16 @@ private:
     // later revision they run on, up to the 32-bit limit.
     int32_t Next(int32_t value) const;
     // Saves the state of a numbered document and records it; a later
-    // revision first keeps the register's first use and signs the document,
+    // revision first keeps the register's first use, does the storage's
+    // change, signs the document and keeps it in the operator's exchange,
     // and takes the register's status after.
     void Keep(StateFile& state, const V8Variant* Params, std::string_view kind, Numbered& made,
-              int64_t total);
+              int64_t total, FiscalRole role = FiscalRole::Document,
+              const StorageChange* change = nullptr);
     // A later revision keeps the register's first use.
     void TouchRegister(StateFile& state);
+    // A later revision's storage may refuse the call.
+    void RefuseByStorageOf(const StateFile& state, StorageUse use) const;
 
     std::u16string FilePath;
     // The register served, its lock file open between calls.

@@ -140,6 +140,7 @@ std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
     if (!entry.rule.empty()) line += ",\"rule\":" + JsonQuoted(entry.rule);
     if (entry.revision != 0) line += ",\"revision\":" + std::to_string(entry.revision);
     if (!entry.identity.empty()) line += ",\"identity\":" + std::string(entry.identity);
+    line += entry.members;
     line += ",\"input\":{";
     int position = 1;
     for (std::string_view name : inputs) {
@@ -170,7 +171,8 @@ bool AppendToArchive(PlatformFileLock& archive, std::string_view line, int64_t b
 void RecordDocument(StateFile& state, const ArchiveEntry& entry, const V8Variant* params,
                     std::span<const std::string_view> inputs) noexcept {
     try {
-        AppendToArchive(state.Archive(), ArchiveLine(entry, PlatformLocalTime(), params, inputs));
+        std::string time = entry.time.empty() ? PlatformLocalTime() : std::string(entry.time);
+        AppendToArchive(state.Archive(), ArchiveLine(entry, time, params, inputs));
     } catch (...) {
         // The document is made all the same.
     }

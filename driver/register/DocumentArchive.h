@@ -24,6 +24,8 @@ struct ArchiveEntry {
     int32_t shift = 0;
     std::optional<int32_t> document;  // for the documents that are numbered
     std::string_view fiscalSign;      // empty: none
+    // Further members, each as ",\"name\":value"; empty: none.
+    std::string_view members;
     // Of a call that a fault or a rule refused: its method, code and reason.
     std::string_view method;          // empty: none
     int32_t code = 0;
@@ -33,6 +35,7 @@ struct ArchiveEntry {
     // document the register's data as a JSON object.
     int32_t revision = 0;             // 0: none
     std::string_view identity;        // empty: none
+    std::string_view time;            // empty: the local time now
 };
 
 // A parameter as a record keeps it: a JSON number, string, boolean or null.

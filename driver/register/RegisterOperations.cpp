@@ -11,11 +11,14 @@
 #include "FiscalSign.h"
 #include "FixedTexts.h"
 #include "LibraryText.h"
+#include "OperatorExchange.h"
+#include "RegisterClock.h"
 #include "RegisterFiles.h"
 #include "RegisterSettings.h"
 #include "Rules.h"
 #include "ShiftTotals.h"
 #include "StateStore.h"
+#include "StorageLife.h"
 #include "Vestrel.h"
 
 namespace {
@@ -34,27 +37,41 @@ int32_t TMyClass::Next(int32_t value) const {
 }
 
 void TMyClass::TouchRegister(StateFile& state) {
-    if (revision_ != 0) KeepFirstUse(state.Contents(), PlatformLocalTime());
+    if (revision_ != 0) KeepFirstUse(state.Contents(), RegisterTimeText(state.Contents()));
+}
+
+void TMyClass::RefuseByStorageOf(const StateFile& state, StorageUse use) const {
+    if (revision_ != 0) RefuseByStorage(state.Contents(), use, RegisterNow(state.Contents()));
 }
 
 void TMyClass::Keep(StateFile& state, const V8Variant* Params, std::string_view kind,
-                    Numbered& made, int64_t total) {
+                    Numbered& made, int64_t total, FiscalRole role, const StorageChange* change) {
     int32_t number = RegisterNumberIn(Params[0]);
+    std::string exchange;
     if (revision_ != 0) {
         TouchRegister(state);
+        std::string now = RegisterTimeText(state.Contents());
+        // A closing is signed by the storage it closes, a registration by the new one.
+        bool closing = change && change->operation == StorageOperation::Close;
+        if (change && !closing)
+            DoStorageOperation(state.Contents(), change->operation, change->details, now);
         const SettingKey& storage = *FindSetting(SettingSection::Register, "FNSerialNumber");
         made.fiscalSign = FiscalSign(
             SettingValue(state.Contents(), SettingSection::Register, storage, number, ""),
             made.document, total);
+        if (closing) DoStorageOperation(state.Contents(), change->operation, change->details, now);
+        exchange = KeepFiscalDocument(state.Contents(), role, made.document, now);
     }
     state.Save();
-    Record(state, {kind, made.shift, made.document, made.fiscalSign}, Params);
+    Record(state, {kind, made.shift, made.document, made.fiscalSign, exchange}, Params);
     if (revision_ != 0) made.status = StatusOf(state, number);
 }
 
 void TMyClass::Record(StateFile& state, ArchiveEntry entry, const V8Variant* Params) {
     if (revision_ == 0) return RecordDocument(state, entry, Params, inputs_);
     entry.revision = revision_;
+    std::string time = RegisterTimeText(state.Contents());
+    if (entry.time.empty()) entry.time = time;
     // The register as a number, however it was given.
     std::vector<V8Variant> numbered(Params, Params + inputs_.size() + 1);
     V8Variant number{};
@@ -102,7 +119,7 @@ std::u16string TMyClass::OpenObjectRegister() {
     StateFile::CreateIfMissing(GetFileName(number));
     if (revision_ != 0) {
         StateFile state(held_, GetFileName(number), StateFile::Access::Update);
-        if (KeepFirstUse(state.Contents(), PlatformLocalTime())) state.Save();
+        if (KeepFirstUse(state.Contents(), RegisterTimeText(state.Contents()))) state.Save();
     }
     return number;
 }
@@ -117,6 +134,7 @@ TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
     StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
+    RefuseByStorageOf(state, StorageUse::BlockableDocument);
     RefuseByShiftRules(state, rules, ShiftUse::Opens);
     Numbered made;
     made.shift = Next(state.ReadInteger(state_key::kShift, 0));
@@ -126,14 +144,14 @@ TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
     state.WriteInteger(state_key::kStatus, shift_status::kOpen);
     // A later revision keeps the shift's opening time and its drawer always.
     if (rules.On(Rule::ShiftLength) || revision_ != 0)
-        state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
+        state.WriteText(state_key::kShiftOpened, RegisterTimeText(state.Contents()));
     if (rules.On(Rule::CashDrawer) || revision_ != 0) state.WriteText(state_key::kShiftCash, "0");
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts, 0);
         state.WriteInteger(state_key::kShiftDocuments, 1);
     }
     if (revision_ != 0) ClearShiftTotals(state.Contents());
-    Keep(state, Params, "shift-open", made, 0);
+    Keep(state, Params, "shift-open", made, 0, FiscalRole::ShiftReport);
     return made;
 }
 
@@ -150,6 +168,7 @@ TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
     StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
+    RefuseByStorageOf(state, StorageUse::Document);
     RefuseByShiftRules(state, rules, ShiftUse::Closes);
     Numbered made;
     made.shift = state.ReadInteger(state_key::kShift, 0);
@@ -161,7 +180,7 @@ TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
         made.documents = Tallied(state.ReadInteger(state_key::kShiftDocuments, 0));
         state.WriteInteger(state_key::kShiftDocuments, made.documents);
     }
-    Keep(state, Params, "shift-close", made, 0);
+    Keep(state, Params, "shift-close", made, 0, FiscalRole::ShiftReport);
     return made;
 }
 
@@ -227,6 +246,7 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
     StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
+    RefuseByStorageOf(state, StorageUse::BlockableDocument);
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
     // A later revision prints what it numbers, so it must be able to read it,
     // and counts what it took.
@@ -257,13 +277,16 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
     return made;
 }
 
-TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_view kind) {
+TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_view kind,
+                                           FiscalRole role, const StorageChange* change) {
     StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
+    if (change) RefuseStorageOperation(state.Contents(), change->operation, RegisterNow(state.Contents()));
+    else RefuseByStorageOf(state, StorageUse::Document);
     Numbered made;
     made.shift = state.ReadInteger(state_key::kShift, 0);
     made.document = Next(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, made.document);
-    Keep(state, Params, kind, made, 0);
+    Keep(state, Params, kind, made, 0, role, change);
     return made;
 }
 
@@ -299,6 +322,7 @@ bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::stri
     if (state && cash) {
         // Cash in or out: its amount judged and the drawer kept as a receipt's are.
         RuleSet rules(state->Contents());
+        RefuseByStorageOf(*state, StorageUse::BlockableDocument);
         RefuseByShiftRules(*state, rules, ShiftUse::WorksIn);
         Figure amount = CashAmountOf(Params[2]);
         if (rules.On(Rule::ReceiptCheck)) RefuseByCashCheck(amount);

@@ -189,6 +189,10 @@ bool KeepFirstUse(IniFile& file, std::string_view now) {
     return true;
 }
 
+void RenewFirstUse(IniFile& file, std::string_view now) {
+    file.Write(kMainSection, kFirstUseKey, now);
+}
+
 std::string FirstUse(const IniFile& file, std::string_view now) {
     std::optional<std::u16string> kept = file.Read(kMainSection, kFirstUseKey);
     return kept ? Utf16ToUtf8(*kept) : std::string(now);

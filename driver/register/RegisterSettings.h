@@ -43,6 +43,8 @@ bool WriteSetting(IniFile& file, SettingSection section, const SettingKey& key,
 // The register's first use, set to `now` where missing; true when it was.
 bool KeepFirstUse(IniFile& file, std::string_view now);
 std::string FirstUse(const IniFile& file, std::string_view now);
+// A new storage's validity runs from its registration, `now`.
+void RenewFirstUse(IniFile& file, std::string_view now);
 
 // The register's data as a record's "identity" object.
 std::string IdentityJson(const IniFile& file, int32_t number);

@@ -1,6 +1,6 @@
 #include "RegisterStatus.h"
 
-#include "../platform/platform.h"
+#include "RegisterClock.h"
 #include "RegisterSettings.h"
 #include "Rules.h"
 #include "StateStore.h"
@@ -10,7 +10,7 @@ RegisterStatus StatusOf(const StateFile& state, int32_t number) {
     status.number = number;
     status.shift = state.ReadInteger(state_key::kShift, 0);
     status.document = state.ReadInteger(state_key::kDocument, 0);
-    status.now = PlatformLocalTime();
+    status.now = RegisterTimeText(state.Contents());
     if (state.ShiftOpen()) {
         std::optional<int64_t> age = OpenShiftAge(state);
         status.shiftState = age && *age > kShiftSeconds ? shift_state::kExpired : shift_state::kOpen;

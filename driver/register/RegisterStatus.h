@@ -22,7 +22,7 @@ struct RegisterStatus {
     int32_t shift = 0;
     int32_t document = 0;
     int32_t shiftState = shift_state::kClosed;
-    std::string now;       // the local time it was taken at
+    std::string now;       // the register's clock when it was taken
     std::string firstUse;  // the register's first use by a 3.x or 4.x class
     ShiftTotals totals;
     IniFile file;  // for the register's data and the storage's conditions

@@ -7,6 +7,7 @@
 #include "DocumentArchive.h"
 #include "FixedTexts.h"
 #include "LocalTime.h"
+#include "RegisterClock.h"
 #include "StateStore.h"
 
 namespace {
@@ -46,9 +47,8 @@ std::optional<int64_t> OpenShiftAge(const StateFile& state) {
     std::optional<std::u16string> opened = state.ReadText(state_key::kShiftOpened);
     if (!opened) return std::nullopt;
     std::optional<int64_t> since = LocalTimeSeconds(Utf16ToUtf8(*opened));
-    std::optional<int64_t> now = LocalTimeSeconds(PlatformLocalTime());
-    if (!since || !now) return std::nullopt;
-    return *now - *since;
+    if (!since) return std::nullopt;
+    return RegisterNow(state.Contents()) - *since;
 }
 
 void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse use) {

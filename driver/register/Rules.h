@@ -68,6 +68,6 @@ void KeepDrawer(StateFile& state, int64_t change);
 // How long a shift may stay open.
 inline constexpr int64_t kShiftSeconds = 24 * 60 * 60;
 
-// How old the open shift is, in seconds, by its ShiftOpened and the local time
-// now; nothing when its opening time is missing or unreadable.
+// How old the open shift is, in seconds, by its ShiftOpened and the register's
+// clock now; nothing when its opening time is missing or unreadable.
 std::optional<int64_t> OpenShiftAge(const StateFile& state);
