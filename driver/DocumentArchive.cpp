@@ -133,6 +133,7 @@ std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
     if (!entry.method.empty())
         line += ",\"method\":" + JsonQuoted(entry.method) + ",\"code\":" +
                 std::to_string(entry.code) + ",\"reason\":" + JsonQuoted(entry.reason);
+    line += entry.members;
     line += ",\"input\":{";
     int position = 1;
     for (std::string_view name : inputs) {

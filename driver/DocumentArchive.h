@@ -28,6 +28,8 @@ struct ArchiveEntry {
     std::string_view method;          // empty: none
     int32_t code = 0;
     std::string_view reason;          // UTF-8
+    // Further members of the record, as JSON, each led by a comma.
+    std::string_view members;
 };
 
 // The record's line, "\n" ended: the entry, the register of position 0, and

@@ -100,6 +100,11 @@ inline constexpr int32_t kShiftOpen = 3;
 inline constexpr int32_t kNoShift = 4;
 inline constexpr int32_t kShiftTooLong = 5;
 inline constexpr int32_t kReceiptRejected = 6;
+// Refused by the rule MarkingCheck.
+inline constexpr int32_t kNoMarkingSession = 8;
+inline constexpr int32_t kMarkingUnchecked = 9;
+// An input the register cannot read.
+inline constexpr int32_t kInputRefused = 13;
 }  // namespace error_code
 
 // The rules' texts, held as 16-bit text as a fault's is.
@@ -109,4 +114,8 @@ inline constexpr std::u16string_view kNoShift = u"Смена не открыта
 inline constexpr std::u16string_view kShiftTooLong = u"Смена превысила 24 часа";
 // Followed by the receipt's first finding.
 inline constexpr std::u16string_view kReceiptRejected = u"Чек не принят: ";
+inline constexpr std::u16string_view kNoMarkingSession = u"Сессия регистрации КМ не открыта";
+// Followed by the position.
+inline constexpr std::u16string_view kMarkingUnchecked = u"Код маркировки не проверен: ";
+inline constexpr std::u16string_view kMarkingRejected = u"Код маркировки не прошел проверку: ";
 }  // namespace refusal_text

@@ -7,6 +7,7 @@
 #include "Faults.h"
 #include "FixedTexts.h"
 #include "LibraryText.h"
+#include "MarkingSession.h"
 #include "RegisterFiles.h"
 #include "Rules.h"
 #include "StateStore.h"
@@ -132,6 +133,8 @@ bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firs
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
     if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(PackageText(Params[firstOutput - 1]));
+    if (rules.On(Rule::MarkingCheck))
+        RefuseByMarkingCheck(state.Contents(), PackageText(Params[firstOutput - 1]));
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);
@@ -141,6 +144,7 @@ bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firs
         state.WriteInteger(state_key::kShiftDocuments,
                            state.ReadInteger(state_key::kShiftDocuments, 0) + 1);
     }
+    EndMarkingSession(state.Contents());
     state.Save();
     RecordDocument(state, {kind, shift, document, fixed_text::kFiscalSign}, Params, inputs_);
 

@@ -17,10 +17,10 @@ class StateFile;
 
 inline constexpr std::string_view kRuleSection = "RULES";
 
-enum class Rule { ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters };
+enum class Rule { ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters, MarkingCheck };
 // In the order of Rule.
 inline constexpr std::string_view kRuleNames[] = {"ShiftOrder", "ShiftLength", "ReceiptCheck",
-                                                  "ShiftCounters"};
+                                                  "ShiftCounters", "MarkingCheck"};
 
 class RuleSet {
 public:

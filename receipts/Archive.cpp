@@ -98,6 +98,12 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     record.method = TextOf(json->Member("method"));
     record.code = Written(json->Member("code"));
     record.reason = TextOf(json->Member("reason"));
+    if (record.IsMarking()) {
+        record.guid = TextOf(json->Member("guid"));
+        record.markingCode = TextOf(json->Member("markingCode"));
+        record.outcome = TextOf(json->Member("outcome"));
+        record.confirmation = IntegerOf(json->Member("confirmation"));
+    }
     for (size_t i = 0; i < json->names.size(); ++i)
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
 
@@ -119,6 +125,39 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     return record;
 }
 
+void ArchiveReader::FollowMarking(ArchiveRecord& record) {
+    if (record.kind == "km-session-open" || record.kind == "km-session-close") {
+        session_.clear();
+    } else if (record.kind == "km-request") {
+        std::optional<MarkingOutcome> outcome = OutcomeNamed(record.outcome);
+        session_.push_back({record.guid, MarkingCodeBytes(record.markingCode),
+                            {outcome.value_or(MarkingOutcome::Valid), false}});
+    } else if (record.kind == "km-confirm") {
+        for (auto code = session_.rbegin(); code != session_.rend(); ++code) {
+            if (code->guid != record.guid) continue;
+            code->check.confirmed = record.confirmation == int64_t{0};
+            break;
+        }
+    } else if (record.IsReceipt() && record.receipt->wellFormed) {
+        size_t number = 0;
+        for (ReceiptLine& line : record.receipt->lines) {
+            if (line.kind != ReceiptLine::Kind::Position) continue;
+            Position& position = line.position;
+            ++number;
+            if (position.markingCode.empty()) continue;
+            std::string bytes = MarkingCodeBytes(position.markingCode);
+            for (auto code = session_.rbegin(); code != session_.rend(); ++code) {
+                if (code->bytes != bytes) continue;
+                position.markingCheck = code->check;
+                break;
+            }
+            if (std::optional<Finding> finding = MarkingFinding(position, number))
+                record.findings.push_back(std::move(*finding));
+        }
+        if (record.document) session_.clear();
+    }
+}
+
 void ArchiveReader::Read(std::string_view line) {
     if (line.empty()) return;
     std::optional<ArchiveRecord> record = ReadRecord(line);
@@ -131,6 +170,7 @@ void ArchiveReader::Read(std::string_view line) {
     if (opening && open_.value_or(false)) record->findings.push_back(ShiftOrderFinding(true));
     if (closing && !open_.value_or(true)) record->findings.push_back(ShiftOrderFinding(false));
     if (record->IsReceipt() && !wasOpen) record->findings.push_back(NoShiftFinding());
+    FollowMarking(*record);
 
     if (opening || !shift_) {
         if (shift_) visitor_.ShiftEnds(*shift_);

@@ -16,7 +16,8 @@
 
 struct ArchiveRecord {
     // shift-open, shift-close, receipt, correction, cash, x-report, text,
-    // fn-operation, settlements, refused
+    // fn-operation, settlements, refused; of marked goods km-session-open,
+    // km-session-close, km-request, km-result, km-confirm
     std::string kind;
     std::string time;
     std::optional<int64_t> shift, document;
@@ -28,9 +29,15 @@ struct ArchiveRecord {
     std::string cashier;   // of a receipt, or from InputParameters
     Figure amount;         // of cash: in kopecks, below zero taken out
     std::string method, code, reason;  // of a call the register refused
+    // Of a km- record: the request's GUID and code (Base64, as the application
+    // sent it), the check's outcome, and a confirmation's type.
+    std::string guid, markingCode, outcome;
+    std::optional<int64_t> confirmation;
     std::vector<Finding> findings;
 
     bool IsReceipt() const { return kind == "receipt" || kind == "correction"; }
+    // A step of a marking code's check: no document of its own.
+    bool IsMarking() const { return kind.starts_with("km-"); }
     // A receipt's total signed as the summaries sign it: above zero brought
     // in, below zero paid out; a cash record's amount; empty for the others.
     std::optional<int64_t> SignedTotal() const;
@@ -87,12 +94,22 @@ public:
     size_t SkippedLines() const { return skippedLines_; }
 
 private:
+    // Follows the session through a km- record; judges a receipt's marked
+    // positions by it, and ends it with a numbered receipt.
+    void FollowMarking(ArchiveRecord& record);
+
     ArchiveVisitor& visitor_;
     std::optional<Shift> shift_;
     // Unknown until the archive shows an opening or a closing: until then a
     // receipt of shift 0 came before any shift, one of a later shift may be
     // from a shift whose opening the archive no longer holds.
     std::optional<bool> open_;
+    // The codes requested in the marking session so far.
+    struct SessionCode {
+        std::string guid, bytes;
+        CodeCheck check;
+    };
+    std::vector<SessionCode> session_;
     size_t skippedLines_ = 0;
 };
 

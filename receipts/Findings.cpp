@@ -5,15 +5,25 @@ namespace {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string Guillemets(const std::string& text) { return "«" + text + "»"; }
 
+}  // namespace
+
+std::string PositionName(const Position& position, size_t number, bool russian) {
+    if (russian)
+        return "позиция " + std::to_string(number) +
+               (position.name.empty() ? "" : " " + Guillemets(position.name));
+    return "position " + std::to_string(number) +
+           (position.name.empty() ? "" : " " + Quoted(position.name));
+}
+
+namespace {
+
 // Builds a position's findings, each opened by the position's number and name.
 class PositionChecks {
 public:
     PositionChecks(const Position& position, size_t number, std::vector<Finding>& findings)
         : position_(position), number_(number), findings_(findings) {
-        en_ = "position " + std::to_string(number) +
-              (position.name.empty() ? "" : " " + Quoted(position.name)) + ": ";
-        ru_ = "позиция " + std::to_string(number) +
-              (position.name.empty() ? "" : " " + Guillemets(position.name)) + ": ";
+        en_ = PositionName(position, number, false) + ": ";
+        ru_ = PositionName(position, number, true) + ": ";
     }
 
     void Run() {
@@ -227,4 +237,22 @@ Finding CashAmountFinding(const Figure& amount) {
                      "сумма " + Quoted(amount.text) + " вне диапазона копеек");
     return Whole("cash-zero", "cash amount " + Quoted(amount.text) + " is no number",
                  "сумма " + Quoted(amount.text) + " не число");
+}
+
+std::optional<Finding> MarkingFinding(const Position& position, size_t number) {
+    if (position.markingCode.empty()) return std::nullopt;
+    const std::optional<CodeCheck>& check = position.markingCheck;
+    std::string en = PositionName(position, number, false) + ": ";
+    std::string ru = PositionName(position, number, true) + ": ";
+    if (check && Rejected(check->outcome))
+        return Finding{"marking-rejected", number,
+                       en + "marking code sold though its check said " +
+                           std::string(OutcomeName(check->outcome)),
+                       ru + "код маркировки не прошел проверку"};
+    if (!check || !check->confirmed)
+        return Finding{"marking-unchecked", number,
+                       en + (check ? "marking code not confirmed for sale"
+                                   : "marking code not checked"),
+                       ru + "код маркировки не проверен"};
+    return std::nullopt;
 }

@@ -11,11 +11,19 @@
 struct Finding {
     // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
     // name, quantity, no-positions, operation; of the archive: no-shift,
-    // shift-order, cash-zero.
+    // shift-order, cash-zero, marking-unchecked, marking-rejected.
     std::string rule;
     std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole
     std::string en, ru;  // whole sentences, the position named in them
 };
+
+// "позиция 2 «Молоко»", "position 2 \"Молоко\"": a position as findings name it.
+std::string PositionName(const Position& position, size_t number, bool russian);
+
+// Of a marked position, by its check as known (Position::markingCheck):
+// marking-rejected when the check said it may not be sold, marking-unchecked
+// when it was never requested or not confirmed with 0.
+std::optional<Finding> MarkingFinding(const Position& position, size_t number);
 
 // In the order of the receipt's lines, then the receipt's own; the shift's
 // state is the archive's to judge.

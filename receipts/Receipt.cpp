@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../platform/unicode.h"
+#include "Marking.h"
 
 namespace {
 
@@ -26,6 +27,22 @@ std::optional<int64_t> SmallInteger(std::string_view text) {
     return *millionths / 1000000;
 }
 
+// A code in a GoodCodeData element of its own: its element goes when nothing else is left of it.
+void TakeGoodCodeData(Position& position) {
+    auto& children = position.rest.children;
+    for (auto child = children.begin(); child != children.end(); ++child) {
+        if (child->name != "GoodCodeData") continue;
+        auto& attributes = child->attributes;
+        auto code = std::find_if(attributes.begin(), attributes.end(),
+                                 [](const XmlAttribute& a) { return a.name == "MarkingCode"; });
+        if (code == attributes.end()) continue;
+        position.markingCode = code->value;
+        attributes.erase(code);
+        if (attributes.empty() && child->children.empty()) children.erase(child);
+        return;
+    }
+}
+
 Position ReadPosition(XmlElement& element) {
     Position position;
     position.rest = RestOf(element);
@@ -41,6 +58,9 @@ Position ReadPosition(XmlElement& element) {
     if (!vat) vat = element.Attribute("TaxSum");
     const std::string* method = element.Attribute("PaymentMethod");
     if (!method) method = element.Attribute("SignMethodCalculation");
+    const std::string* marking = element.Attribute("MarkingCode");
+    if (!marking) marking = element.Attribute("GoodCodeData");
+    if (marking) position.markingCode = *marking;
     for (XmlAttribute& attribute : element.attributes) {
         const std::string& value = attribute.value;
         if (attribute.name == "Name") {
@@ -57,11 +77,12 @@ Position ReadPosition(XmlElement& element) {
             position.vatAmount = ReadFigure(value, kMoneyScale);
         } else if (&value == method && SmallInteger(value)) {
             position.paymentMethod = SmallInteger(value);
-        } else {
+        } else if (&value != marking) {
             position.rest.attributes.push_back(std::move(attribute));
         }
     }
     position.rest.children = std::move(element.children);
+    if (!marking) TakeGoodCodeData(position);
     return position;
 }
 
@@ -72,29 +93,9 @@ bool IsPrintable(std::u16string_view text) {
 
 // The decoded text when it is printable UTF-8; empty otherwise.
 std::optional<std::string> DecodedBase64(std::string_view value) {
-    std::string bytes;
-    uint32_t bits = 0;
-    int count = 0;
-    size_t padding = 0;
-    for (char c : value) {
-        int digit = -1;
-        if (c >= 'A' && c <= 'Z') digit = c - 'A';
-        else if (c >= 'a' && c <= 'z') digit = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') digit = c - '0' + 52;
-        else if (c == '+') digit = 62;
-        else if (c == '/') digit = 63;
-        else if (c == '=') { ++padding; continue; }
-        else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-        if (digit < 0 || padding) return std::nullopt;
-        bits = (bits << 6) | static_cast<uint32_t>(digit);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    if (padding > 2 || count >= 6 || bytes.empty()) return std::nullopt;
-    std::optional<std::u16string> text = Utf8ToUtf16Strict(bytes);
+    std::optional<std::string> bytes = DecodeBase64(value);
+    if (!bytes) return std::nullopt;
+    std::optional<std::u16string> text = Utf8ToUtf16Strict(*bytes);
     if (!text || !IsPrintable(*text)) return std::nullopt;
     return bytes;
 }

@@ -112,6 +112,7 @@ void WritePage(const HostOptions& options) {
 class TapeJson : public ArchiveVisitor {
 public:
     void Record(const ArchiveRecord& record, std::string_view, const Shift&) override {
+        if (record.IsMarking()) return;
         text += any_ ? ",\n" : "[\n";
         text += record.kind == "refused" ? "{\"kind\":\"refused\"," + RefusedJson(record).substr(1)
                                          : RecordJson(record);

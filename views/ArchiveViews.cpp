@@ -20,6 +20,9 @@ std::string Number(const std::optional<int64_t>& number) {
 std::string OperationOf(const ArchiveRecord& record) {
     if (record.IsReceipt() && record.receipt->wellFormed) return OperationName(record.receipt->operation);
     if (record.kind == "cash" && record.amount.value) return *record.amount.value < 0 ? "cash out" : "cash in";
+    if (record.kind == "km-confirm" && record.confirmation)
+        return *record.confirmation == 0 ? "confirm sale" : "confirm no sale";
+    if (record.kind == "km-request" || record.kind == "km-result") return record.outcome;
     return "";
 }
 
@@ -47,6 +50,11 @@ void JournalTable::Record(const ArchiveRecord& record, std::string_view, const S
     text += Row(record.time, record.kind, Number(record.document), Number(record.shift),
                 OperationOf(record), total ? FormatMoney(*total) : "",
                 std::to_string(record.findings.size()));
+    // A request's code after its row: the table has no column wide enough.
+    if (record.kind == "km-request") {
+        text.pop_back();
+        text += "  " + ShownMarkingCode(record.markingCode) + "\n";
+    }
 }
 
 void JournalJson::Record(const ArchiveRecord&, std::string_view line, const Shift&) {
@@ -61,6 +69,7 @@ CheckReport::CheckReport(bool json, bool junit) : json_(json), junit_(junit) {
 }
 
 void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
+    if (record.IsMarking()) return;
     if (record.kind == "refused") {
         refused_ += (refused_.empty() ? "\n" : ",\n") + RefusedJson(record);
         return;

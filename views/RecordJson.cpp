@@ -19,6 +19,25 @@ std::string FindingJson(const Finding& finding) {
            ",\"text\":" + JsonQuoted(finding.en) + "}";
 }
 
+// The marked positions: each code as written and shown, and its check.
+std::string MarkingJson(const Receipt& receipt) {
+    std::string json;
+    size_t number = 0;
+    for (const ReceiptLine& line : receipt.lines) {
+        if (line.kind != ReceiptLine::Kind::Position) continue;
+        const Position& position = line.position;
+        ++number;
+        if (position.markingCode.empty()) continue;
+        const std::optional<CodeCheck>& check = position.markingCheck;
+        json += std::string(json.empty() ? "" : ",") + "{\"position\":" + std::to_string(number) +
+                ",\"markingCode\":" + JsonQuoted(position.markingCode) +
+                ",\"code\":" + JsonQuoted(ShownMarkingCode(position.markingCode)) + ",\"check\":" +
+                (check ? JsonQuoted(OutcomeName(check->outcome)) : "null") +
+                ",\"confirmed\":" + (check && check->confirmed ? "true" : "false") + "}";
+    }
+    return json.empty() ? "" : ",\"marking\":[" + json + "]";
+}
+
 }  // namespace
 
 std::string RecordJson(const ArchiveRecord& record) {
@@ -43,7 +62,7 @@ std::string RecordJson(const ArchiveRecord& record) {
                        ",\"change\":" + MoneyOrNull(change) + ",\"findings\":[";
     for (size_t i = 0; i < record.findings.size(); ++i)
         json += (i ? "," : "") + FindingJson(record.findings[i]);
-    return json + "]}";
+    return json + "]" + (receipt ? MarkingJson(*receipt) : "") + "}";
 }
 
 std::string RefusedJson(const ArchiveRecord& record) {

@@ -127,6 +127,15 @@ std::string Number(const std::optional<int64_t>& number) {
     return number ? std::to_string(*number) : "?";
 }
 
+TapeWord MarkingSignWord(MarkingSign sign) {
+    switch (sign) {
+        case MarkingSign::Valid: return W::MarkedValid;
+        case MarkingSign::NotValid: return W::MarkedNotValid;
+        case MarkingSign::NotChecked: break;
+    }
+    return W::MarkedNotChecked;
+}
+
 }  // namespace
 
 // The heading of a record's slip; none for a kind not known here.
@@ -214,8 +223,10 @@ public:
     }
 
     void Position(const ::Position& position) {
-        Wrap(!position.name.empty() ? position.name : std::string(Say(W::NoName)),
-             lines_);
+        std::string name = !position.name.empty() ? position.name : std::string(Say(W::NoName));
+        if (!position.markingCode.empty())
+            name = std::string(Say(MarkingSignWord(SignOf(position.markingCheck)))) + " " + name;
+        Wrap(name, lines_);
         std::string quantity = position.quantity.text.empty() ? "?" : position.quantity.text;
         Columns(quantity + " x " + Money(position.price), "=" + Money(position.amount), lines_, 2);
         if (!position.vatRate.empty()) {
@@ -231,7 +242,23 @@ public:
         // A subject not known here stays among the rest, as written.
         if (subject.empty()) own.taken.clear();
         if (!method.empty() || !subject.empty()) Columns(method, subject, lines_, 2);
+        if (!position.markingCode.empty()) Marking(position);
         RestLines(position.rest, own, 2, true, lines_);
+    }
+
+    // The code, and how its check ended.
+    void Marking(const ::Position& position) {
+        Wrap(std::string(Say(W::MarkingCode)) + " " + ShownMarkingCode(position.markingCode), lines_, 2);
+        const std::optional<CodeCheck>& check = position.markingCheck;
+        W word = W::MarkingNotRequested;
+        if (check) {
+            constexpr W kOutcomes[] = {W::MarkingValid, W::MarkingInvalid, W::MarkingStatus,
+                                       W::MarkingOffline};
+            word = kOutcomes[static_cast<size_t>(check->outcome)];
+        }
+        std::string said(Say(word));
+        if (check && !check->confirmed) said += ", " + std::string(Say(W::MarkingNotConfirmed));
+        Wrap(said, lines_, 2);
     }
 
     void Lines(const Receipt& receipt, Particulars& found) {
@@ -468,6 +495,7 @@ std::string Joined(const TapeLines& lines, char rule) {
 void TapeText::ShiftBegins(const Shift&) { layout_.ShiftBegins(); }
 
 void TapeText::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
+    if (record.IsMarking()) return;
     TapeSlip slip = layout_.Slip(record, shift);
     for (const std::string& finding : slip.findings) {
         size_t first = slip.lines.size();

@@ -68,8 +68,18 @@ constexpr Pair kWords[] = {
     {"ВЫДАНО", "PAID OUT"},
     {"КОРР.", "CORRECTION,"},
     {"КОЛ-ВО", "QTY"},
+    {"КМ", "MARKING CODE"},
+    {"[М+]", "[M+]"},
+    {"[М-]", "[M-]"},
+    {"[М]", "[M]"},
+    {"КМ ПРОВЕРЕН, ВАЛИДЕН", "CODE CHECKED, VALID"},
+    {"КМ НЕ ВАЛИДЕН", "CODE NOT VALID"},
+    {"СТАТУС НЕ ПОДТВЕРЖДЕН", "STATUS FORBIDS SALE"},
+    {"НЕТ ОТВЕТА ОИСМ", "NO ANSWER FROM THE OPERATOR"},
+    {"КМ НЕ ЗАПРАШИВАЛСЯ", "CODE NOT REQUESTED"},
+    {"КМ НЕ ПОДТВЕРЖДЕН", "CODE NOT CONFIRMED"},
 };
-static_assert(std::size(kWords) == static_cast<size_t>(TapeWord::Quantity) + 1);
+static_assert(std::size(kWords) == static_cast<size_t>(TapeWord::MarkingNotConfirmed) + 1);
 
 constexpr Pair kOperations[] = {
     {"ПРИХОД", "SALE"},

@@ -16,7 +16,9 @@ enum class TapeWord {
     TextDocument, StorageOperation, Amount, ReceiptsInShift, DocumentsInShift, Unreadable,
     NoName, Electronically, ShiftSoFar, CashInCount, CashOutCount, Findings, NoShift,
     StillOpen, CashInRegister, CashierInn, ErrorCode, OperationCode, Received, PaidOut,
-    CorrectionOf, Quantity,
+    CorrectionOf, Quantity, MarkingCode, MarkedValid, MarkedNotValid, MarkedNotChecked,
+    MarkingValid, MarkingInvalid, MarkingStatus, MarkingOffline, MarkingNotRequested,
+    MarkingNotConfirmed,
 };
 
 std::string_view Word(TapeWord word, TapeLanguage language);
