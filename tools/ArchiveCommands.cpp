@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "../driver/ArchiveSnapshot.h"
-#include "../driver/DocumentArchive.h"
+#include "ArchiveSnapshot.h"
+#include "DocumentArchive.h"
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
 #include "ArchiveViews.h"

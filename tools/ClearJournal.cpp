@@ -1,7 +1,7 @@
 #include "ClearJournal.h"
 
-#include "../driver/DocumentArchive.h"
-#include "../driver/JsonText.h"
+#include "DocumentArchive.h"
+#include "JsonText.h"
 #include "../platform/unicode.h"
 #include "HostError.h"
 

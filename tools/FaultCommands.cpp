@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "../driver/JsonText.h"
+#include "JsonText.h"
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
 #include "Faults.h"

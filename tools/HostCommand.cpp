@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "../driver/JsonText.h"
+#include "JsonText.h"
 #include "Argument.h"
 #include "CommandLine.h"
 #include "HostError.h"

@@ -1,6 +1,6 @@
 #include "LibraryCommands.h"
 
-#include "../driver/JsonText.h"
+#include "JsonText.h"
 #include "Demo.h"
 #include "HostError.h"
 #include "LibraryFile.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "../driver/JsonText.h"
+#include "JsonText.h"
 #include "Utf8.h"
 
 namespace {
