@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "../driver/JsonText.h"
+#include "JsonText.h"
 #include "../platform/unicode.h"
 #include "HostError.h"
 #include "MarkingSession.h"
