@@ -58,7 +58,7 @@ READ = {"Name", "Quantity", "Price", "PriceWithDiscount", "Amount", "AmountWithD
         "SignMethodCalculation", "OperationType", "PaymentType", "Cash", "ElectronicPayment",
         "CashLessType1", "CashLessType2", "CashLessType3", "AdvancePayment", "Credit",
         "CashProvision", "PrePayment", "PostPayment", "Barter", "BarcodeType", "Barcode",
-        "Type", "Value", "ValueBase64"}
+        "Type", "Value", "ValueBase64", "MarkingCode"}
 
 
 def package(name):
@@ -90,7 +90,23 @@ class Archive:
     def close(self):
         return self.add("shift-close", {"InputParameters": None})
 
+    def checked(self, xml):
+        """Each marked position's code requested and confirmed first, as an application does."""
+        try:
+            positions = ElementTree.fromstring(xml).iter("FiscalString")
+        except ElementTree.ParseError:
+            return
+        for number, element in enumerate(positions):
+            if not element.get("MarkingCode"):
+                continue
+            guid = f"g{self.document}-{number}"
+            for kind, members in (("km-request", {"outcome": "valid"}), ("km-confirm", {"confirmation": 0})):
+                self.lines.append(json.dumps(
+                    {"kind": kind, "register": 1, "time": "2026-12-21T10:00:00", "shift": self.shift,
+                     "guid": guid, "markingCode": element.get("MarkingCode"), **members, "input": {}}))
+
     def receipt(self, kind, xml):
+        self.checked(xml)
         if kind == "receipt":
             return self.add(kind, {"Electronically": False, "CheckPackage": xml})
         return self.add(kind, {"CheckCorrectionPackage": xml})

@@ -12,8 +12,13 @@
 namespace {
 
 constexpr std::string_view kOpenKey = "Open";
-constexpr std::string_view kCodePrefix = "CODE:";
-constexpr std::string_view kGtinPrefix = "GTIN:";
+constexpr std::string_view kCodePrefix = "CODE-";
+constexpr std::string_view kGtinPrefix = "GTIN-";
+
+// An input the register cannot serve: the usual failure, with its reason.
+RuleRefused Refused(std::u16string reason) {
+    return RuleRefused(error_code::kInputRefused, std::move(reason));
+}
 
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
@@ -105,14 +110,14 @@ std::optional<MarkingRequest> ParseRequest(std::string key, std::u16string_view 
 
 void Store(IniFile& file, const MarkingRequest& request) {
     if (!file.Write(kMarkingSessionSection, request.key, StoredRequest(request)))
-        throw MarkingRefused{u"GUID запроса КМ нельзя сохранить в файле состояния: " +
-                             Utf8ToUtf16(request.guid)};
+        throw Refused(u"GUID запроса КМ нельзя сохранить в файле состояния: " +
+                             Utf8ToUtf16(request.guid));
 }
 
 MarkingRequest& Latest(std::vector<MarkingRequest>& requests, std::string_view guid) {
     for (auto request = requests.rbegin(); request != requests.rend(); ++request)
         if (request->guid == guid) return *request;
-    throw MarkingRefused{u"Запроса КМ с GUID " + Utf8ToUtf16(guid) + u" не было"};
+    throw Refused(u"Запроса КМ с GUID " + Utf8ToUtf16(guid) + u" не было");
 }
 
 std::string Quoted(std::string_view name, std::string_view value) {
@@ -221,19 +226,19 @@ void EndMarkingSession(IniFile& file) {
 RequestAnswer RequestMarkingCode(StateFile& state, const RuleSet& rules, std::string_view requestXml) {
     XmlDocument document = ParseXml(requestXml);
     if (!document.wellFormed)
-        throw MarkingRefused{u"Запрос КМ не является корректным XML: " + Utf8ToUtf16(document.error)};
+        throw Refused(u"Запрос КМ не является корректным XML: " + Utf8ToUtf16(document.error));
     const XmlElement& root = document.root;
     const std::string* guid = root.Attribute("GUID");
     const std::string* code = root.Attribute("MarkingCode");
-    if (!guid || guid->empty()) throw MarkingRefused{u"В запросе КМ нет GUID"};
-    if (!code || code->empty()) throw MarkingRefused{u"В запросе КМ нет MarkingCode"};
+    if (!guid || guid->empty()) throw Refused(u"В запросе КМ нет GUID");
+    if (!code || code->empty()) throw Refused(u"В запросе КМ нет MarkingCode");
     std::optional<std::string> bytes = DecodeBase64(*code);
-    if (!bytes) throw MarkingRefused{u"Код маркировки не в Base64: " + Utf8ToUtf16(*code)};
+    if (!bytes) throw Refused(u"Код маркировки не в Base64: " + Utf8ToUtf16(*code));
     RequestAnswer answer;
     MarkingRequest& request = answer.request;
     if (const std::string* planned = root.Attribute("PlannedStatus")) {
         std::optional<int32_t> number = WholeNumber(Utf8ToUtf16(*planned));
-        if (!number) throw MarkingRefused{u"PlannedStatus не число: " + Utf8ToUtf16(*planned)};
+        if (!number) throw Refused(u"PlannedStatus не число: " + Utf8ToUtf16(*planned));
         request.plannedStatus = *number;
     }
     IniFile& file = state.Contents();
@@ -281,15 +286,15 @@ ProcessingAnswer PollMarkingResult(StateFile& state) {
         answer.request = std::move(request);
         return answer;
     }
-    throw MarkingRefused{u"Нет запроса КМ, ожидающего результата"};
+    throw Refused(u"Нет запроса КМ, ожидающего результата");
 }
 
 MarkingRequest ConfirmMarkingCode(StateFile& state, std::string_view guid, int32_t type) {
     std::vector<MarkingRequest> requests = SessionRequests(state.Contents());
     MarkingRequest& request = Latest(requests, guid);
     if (type != 0 && type != 1)
-        throw MarkingRefused{u"ConfirmationType должен быть 0 или 1, а не " +
-                             Ascii(std::to_string(type))};
+        throw Refused(u"ConfirmationType должен быть 0 или 1, а не " +
+                             Ascii(std::to_string(type)));
     request.confirmation = type;
     // A confirmed request waits for no result.
     request.received = true;

@@ -2,7 +2,7 @@
 // register's state file keep it, read and written under the register's lock
 // as the counters are:
 // - MARKING, the outcomes on demand, by the tester: a key per code
-//   (CODE:<its bytes in hexadecimal>) or per GTIN (GTIN:<14 digits>), its value
+//   (CODE-<its bytes in hexadecimal>) or per GTIN (GTIN-<14 digits>), its value
 //   valid, invalid, status, offline, "pending N" or "fail TEXT";
 // - MARKING-SESSION, the session and its requests, by the register: Open=1
 //   while one is open, and a key R<n> per request, in order.
@@ -62,11 +62,6 @@ struct MarkingRequest {
 };
 std::vector<MarkingRequest> SessionRequests(const IniFile& file);
 
-// A call the register cannot serve as given: the usual failure, with this reason.
-struct MarkingRefused {
-    std::u16string reason;
-};
-
 // RequestKM's answer, and GetProcessingKMResult's.
 struct RequestAnswer {
     MarkingRequest request;
@@ -81,7 +76,8 @@ struct ProcessingAnswer {
 };
 
 // The operations on the register's state, opened for update; the caller saves
-// and records. Each throws MarkingRefused for what it cannot serve.
+// and records. Each throws RuleRefused, code 13 with the reason, for an input
+// it cannot serve.
 void OpenMarkingSession(StateFile& state);
 void CloseMarkingSession(StateFile& state);
 // The code's outcome on demand decides the answer; "fail TEXT" throws

@@ -15,14 +15,6 @@
 
 namespace {
 
-// A package as UTF-8, whichever text the host passed it in.
-std::string PackageText(const V8Variant& package) {
-    if (V8TypeOf(package) == VTYPE_PSTR) return FromLibraryText(V8ReadAString(package));
-    if (V8TypeOf(package) == VTYPE_PWSTR && package.pwstrVal)
-        return Utf16ToUtf8(std::u16string_view(package.pwstrVal, package.wstrLen));
-    return {};
-}
-
 // Counters run from 1 to 9999, then start again at 1.
 int32_t NextCounter(int32_t value) { return value >= 9999 ? 1 : value + 1; }
 
@@ -132,9 +124,9 @@ bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firs
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
-    if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(PackageText(Params[firstOutput - 1]));
+    if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(InputText(Params[firstOutput - 1]));
     if (rules.On(Rule::MarkingCheck))
-        RefuseByMarkingCheck(state.Contents(), PackageText(Params[firstOutput - 1]));
+        RefuseByMarkingCheck(state.Contents(), InputText(Params[firstOutput - 1]));
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, document);
