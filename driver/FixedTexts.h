@@ -100,11 +100,14 @@ inline constexpr int32_t kShiftOpen = 3;
 inline constexpr int32_t kNoShift = 4;
 inline constexpr int32_t kShiftTooLong = 5;
 inline constexpr int32_t kReceiptRejected = 6;
+// Refused by a 3.x or 4.x class whatever the rules say: a document given that
+// is not well-formed XML, or a receipt without a position.
+inline constexpr int32_t kUnreadableDocument = 13;
+// A method of the interface that this register does not carry out.
+inline constexpr int32_t kNotSupported = 14;
 // Refused by the rule MarkingCheck.
 inline constexpr int32_t kNoMarkingSession = 8;
 inline constexpr int32_t kMarkingUnchecked = 9;
-// An input the register cannot read.
-inline constexpr int32_t kInputRefused = 13;
 }  // namespace error_code
 
 // The rules' texts, held as 16-bit text as a fault's is.
@@ -114,6 +117,10 @@ inline constexpr std::u16string_view kNoShift = u"Смена не открыта
 inline constexpr std::u16string_view kShiftTooLong = u"Смена превысила 24 часа";
 // Followed by the receipt's first finding.
 inline constexpr std::u16string_view kReceiptRejected = u"Чек не принят: ";
+// Followed by the parameter's name and why it does not read.
+inline constexpr std::u16string_view kUnreadableDocument = u"Документ не является корректным XML: ";
+inline constexpr std::u16string_view kNoPositions = u"В чеке нет ни одной позиции";
+inline constexpr std::u16string_view kNotSupported = u"Метод не поддерживается: ";
 inline constexpr std::u16string_view kNoMarkingSession = u"Сессия регистрации КМ не открыта";
 // Followed by the position.
 inline constexpr std::u16string_view kMarkingUnchecked = u"Код маркировки не проверен: ";

@@ -1,6 +1,5 @@
 #include "LibraryText.h"
 
-#include "../bridge/v8napi.h"
 #include "../platform/unicode.h"
 
 #if defined(_WIN32)
@@ -45,10 +44,3 @@ bool ToLibraryText(std::string_view utf8, std::string& bytes) {
 // Through UTF-16 and back, so that malformed bytes cannot reach a JSON reader.
 std::string FromLibraryText(std::string_view bytes) { return Utf16ToUtf8(Utf8ToUtf16(bytes)); }
 #endif
-
-std::string InputText(const V8Variant& input) {
-    if (V8TypeOf(input) == VTYPE_PSTR) return FromLibraryText(V8ReadAString(input));
-    if (V8TypeOf(input) == VTYPE_PWSTR && input.pwstrVal)
-        return Utf16ToUtf8(std::u16string_view(input.pwstrVal, input.wstrLen));
-    return {};
-}

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "../bridge/v8abi.h"
-
 // False when the library's encoding lacks a character of `utf8`.
 bool ToLibraryText(std::string_view utf8, std::string& bytes);
 // A character the encoding lacks becomes '?'.
@@ -15,7 +13,3 @@ std::string ToLibraryText(std::u16string_view text);
 // Always valid UTF-8: a byte the encoding does not define shows as U+FFFD
 // (Windows) or as the code point of its value (Linux).
 std::string FromLibraryText(std::string_view bytes);
-
-// A text input (a package, a request) as UTF-8, whichever text the host
-// passed it in; empty for any other value.
-std::string InputText(const V8Variant& input);

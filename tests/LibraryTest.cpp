@@ -5,9 +5,9 @@ namespace {
 
 std::u16string Names() { return TestLibrary().GetClassNames(); }
 
-TEST(Library, LoadsAndListsTheDriverClass) {
+TEST(Library, LoadsAndListsTheDriverClasses) {
     ASSERT_TRUE(TestLibrary().Loaded()) << TestLibrary().Error();
-    EXPECT_EQ(Names(), u"TMyClass");
+    EXPECT_EQ(Names(), u"TMyClass|TMyClass3|TMyClass4");
 }
 
 TEST(Library, GetClassObjectMatchesTheNativeNameExactly) {
@@ -17,7 +17,8 @@ TEST(Library, GetClassObjectMatchesTheNativeNameExactly) {
         v8long expected;
     };
     const Case cases[] = {
-        {u"TMyClass", 1}, {u"tmyclass", 0}, {u"TMYCLASS", 0}, {u"TVestrel", 0},
+        {u"TMyClass", 1}, {u"TMyClass3", 1}, {u"TMyClass4", 1}, {u"tmyclass", 0}, {u"TMYCLASS", 0},
+        {u"tmyclass4", 0}, {u"TVestrel", 0},
         {u"TMyClass ", 0}, {u"TMyClas", 0}, {u"", 0},
     };
     for (const Case& c : cases) {

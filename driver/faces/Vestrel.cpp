@@ -1,35 +1,12 @@
-// The driver class, its method table and the handlers with fixed answers.
+// TMyClass: its method table and the handlers with fixed answers.
 #include "Vestrel.h"
 
-#include <span>
-#include <utility>
-
 #include "../platform/platform.h"
-#include "../platform/unicode.h"
-#include "Faults.h"
-#include "FixedTexts.h"
 #include "LibraryText.h"
-#include "Rules.h"
-#include "StateStore.h"
+#include "MethodTable.h"
+#include "RevisionFaces.h"
 
 namespace {
-
-// Where a fault on a method is looked for: not at all, in the state file of
-// the object's NPP or of the register in position 0 before the handler runs,
-// or by the handler itself in the state it reads anyway (position 0's).
-enum class FaultSource { None, ObjectRegister, ParameterRegister, OwnState };
-
-struct MethodRow {
-    std::string_view name;
-    const char16_t* localized;
-    decltype(&TMyClass::GetVersion) handler;
-    int32_t params;
-    FaultSource faults = FaultSource::None;
-    // The position that receives a failure's text, if any.
-    int descriptionAt = -1;
-    // The names of the inputs that its records keep, positions 1 on.
-    std::span<const std::string_view> inputs = {};
-};
 
 constexpr std::string_view kParametersInput[] = {"InputParameters"};
 constexpr std::string_view kReceiptInputs[] = {"Electronically", "CheckPackage"};
@@ -39,7 +16,7 @@ constexpr std::string_view kCashInputs[] = {"InputParameters", "Amount"};
 constexpr std::string_view kOperationInputs[] = {"OperationType", "ParametersFiscal"};
 
 using enum FaultSource;
-constexpr MethodRow kMethods[] = {
+constexpr MethodRow<TMyClass> kMethods[] = {
     {"GetVersion", u"ПолучитьНомерВерсии", &TMyClass::GetVersion, 0},
     {"GetDescription", u"ПолучитьОписание", &TMyClass::GetDescription, 7},
     {"GetLastError", u"ОписаниеОшибки", &TMyClass::GetLastError, 1},
@@ -73,57 +50,24 @@ constexpr MethodRow kMethods[] = {
     {"GetLineLength", u"ПолучитьШиринуСтроки", &TMyClass::GetLineLength, 2},
 };
 
-template <size_t... Row>
-void AddMethods(TClassReg& cls, std::index_sequence<Row...>) {
-    (cls.AddFunc(std::u16string(kMethods[Row].name.begin(), kMethods[Row].name.end()),
-                 kMethods[Row].localized, &TMyClass::Answer<Row>, kMethods[Row].params),
-     ...);
-}
-
 }  // namespace
 
 void RegisterVestrel(TClassRegList& classes) {
-    TClassReg* cls = classes.RegisterClass(&TMyClass::Create, u"TVestrel", u"TMyClass");
-    AddMethods(*cls, std::make_index_sequence<std::size(kMethods)>());
+    RegisterFace<TMyClass, kMethods>(classes, u"TMyClass");
+    RegisterRevisionFaces(classes);
 }
 
 std::vector<DriverMethodName> ArmableMethods() {
     std::vector<DriverMethodName> names;
-    for (const MethodRow& row : kMethods)
+    for (const auto& row : kMethods)
         if (row.faults != None) names.push_back({row.name, row.localized});
     return names;
 }
 
-template <size_t Row>
-bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount) {
-    constexpr const MethodRow& row = kMethods[Row];
-    calling_ = row.name;
-    inputs_ = row.inputs;
-    try {
-        if constexpr (row.faults == ObjectRegister) FailIfArmedIn(ObjectStateFile());
-        if constexpr (row.faults == ParameterRegister) FailIfArmedIn(StateFileOf(Params[0]));
-        bool answered = (this->*row.handler)(RetValue, Params, ParamCount);
-        if constexpr (row.handler != &TMyClass::GetLastError) {
-            errorCode_ = error_code::kNone;
-            errorText_.clear();
-        }
-        return answered;
-    } catch (const FaultFired& fault) {
-        Fail(RetValue, Params, row.descriptionAt, error_code::kArmedFault, fault.text);
-        RecordRefusal(Params, row.faults == ObjectRegister);
-    } catch (const RuleRefused& refused) {
-        Fail(RetValue, Params, row.descriptionAt, refused.code, refused.text);
-        RecordRefusal(Params, false);
-    } catch (const StateRefused& refused) {
-        Fail(RetValue, Params, row.descriptionAt, error_code::kStateRefused,
-             Utf8ToUtf16(refused.what()));
-    }
-    return true;
-}
-
 void TMyClass::Fail(PV8Variant RetValue, PV8ParamArray Params, int descriptionAt, int32_t code,
                     std::u16string text) {
-    if (descriptionAt >= 0) V8SetString(&Params[descriptionAt], ToLibraryText(text));
+    if (descriptionAt >= 0 && revision_ != 0) V8SetWString(&Params[descriptionAt], text);
+    else if (descriptionAt >= 0) V8SetString(&Params[descriptionAt], ToLibraryText(text));
     V8SetBool(RetValue, false);
     errorCode_ = code;
     errorText_ = std::move(text);

@@ -1,12 +1,20 @@
-// The register emulator: the driver class the host creates as "TMyClass".
+// The register emulator: the driver class the host creates as "TMyClass", and
+// the register's operations that every class's face calls.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "../bridge/v8napi.h"
+#include "DocumentArchive.h"
+#include "MarkingSession.h"
+#include "RegisterStatus.h"
+
+class StateFile;
 
 class TMyClass : public TV8UserObject {
 public:
@@ -16,9 +24,10 @@ public:
     // The state file of a register, given its number as decimal text.
     std::u16string GetFileName(std::u16string_view Idn);
 
-    // Method `Row` of the table as the host calls it: an armed fault or a
-    // refused state file answers with result false, and GetLastError tells why.
-    template <size_t Row>
+    // Method `Row` of a class's method table as the host calls it: an armed
+    // fault, a refusing rule or a refused state file answers with result
+    // false, and GetLastError tells why.
+    template <class Face, const auto& Table, size_t Row>
     bool Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
 
     bool GetVersion(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
@@ -47,9 +56,68 @@ public:
     bool ReportCurrentStatusOfSettlements(PV8Variant RetValue, PV8ParamArray Params,
                                           int32_t ParamCount);
 
+protected:
+    TMyClass() = default;
+    // A class of a later interface revision: its records say which, its
+    // numbers run on past 9999, it keeps the shift's opening time and totals,
+    // the register's first use, and signs its documents.
+    explicit TMyClass(int32_t revision) : revision_(revision) {}
+
+    // What a numbered document came to.
+    struct Numbered {
+        int32_t shift = 0;
+        int32_t document = 0;
+        // The shift's receipts and documents, as CloseShift of TMyClass reports them.
+        int32_t receipts = 1;
+        int32_t documents = 1;
+        std::string fiscalSign;
+        // The register just after, for a later revision's documents.
+        RegisterStatus status;
+    };
+    Numbered OpenRegisterShift(const V8Variant* Params);
+    Numbered CloseRegisterShift(const V8Variant* Params);
+    // Advances the document number and records the document, whose package
+    // is at `packageAt`.
+    Numbered NumberReceipt(const V8Variant* Params, int packageAt, std::string_view kind);
+    // A report that the fiscal storage numbers.
+    Numbered NumberReport(const V8Variant* Params, std::string_view kind);
+    // The register that position 0 names, for a report of its state.
+    RegisterStatus ReadStatus(const V8Variant& number);
+    // The register's state file made where missing; the object's register's number.
+    std::u16string OpenObjectRegister();
+    // Cash put in (positive) or taken out of the drawer, recorded.
+    void MoveCash(const V8Variant* Params, int64_t kopecks);
+    // A report's record under the register's lock; true whatever becomes of
+    // it, unless the shift's rules refuse a report that needs the shift.
+    bool RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
+                      bool inShift = false);
+    // A record in the object's own register, of a call whose position 0
+    // names none.
+    void RecordInObjectRegister(std::string_view kind, const V8Variant* Params) noexcept;
+    // The marked goods' check of the register that position 0 names: the
+    // session, a request (its XML at 1), a poll for the oldest request's
+    // result, a confirmation (GUID at 1, type at 2). Each leaves its record.
+    void OpenMarking(const V8Variant* Params);
+    void CloseMarking(const V8Variant* Params);
+    RequestAnswer RequestMarking(const V8Variant* Params);
+    ProcessingAnswer PollMarking(const V8Variant* Params);
+    void ConfirmMarking(const V8Variant* Params);
+    // A text output: in the system's ANSI code page for TMyClass, as 16-bit
+    // text for a later revision.
+    void PutText(PV8Variant V, std::u16string_view text);
+
+    int32_t NPP = 0;
+    const int32_t revision_ = 0;  // 0: TMyClass
+    // The last call's failure, until a call succeeds; code 0 for none.
+    int32_t errorCode_ = 0;
+    std::u16string errorText_;
+
 private:
     // The state file of the register that a parameter names, or of NPP's.
     std::u16string StateFileOf(const V8Variant& number);
+    // The register's number a parameter gives; a later revision reads 8-bit
+    // text as 16-bit.
+    int32_t RegisterNumberIn(const V8Variant& number) const;
     std::u16string ObjectStateFile();
     // For a method that does not read the state itself: reads it only to look
     // for a fault on the method being called.
@@ -60,33 +128,32 @@ private:
     // of NPP's register or of position 0's. A record that cannot be kept
     // fails nothing more.
     void RecordRefusal(const V8Variant* Params, bool byObject) noexcept;
-    // ProcessCheck and ProcessCorrectionCheck: advances the document number,
-    // records the document and hands out the receipt's four outputs from the
-    // given position on; the package comes just before them.
-    bool NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
-                       std::string_view kind);
-    // A report's record under the register's lock; true whatever becomes of
-    // it, unless the shift's rules refuse a report that needs the shift.
-    bool RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                      bool inShift = false);
+    // Records a document of the state's register, marked with the revision.
+    void Record(StateFile& state, ArchiveEntry entry, const V8Variant* Params);
+    // Counters run from 1 to 9999 and start again at 1 in TMyClass; in a
+    // later revision they run on, up to the 32-bit limit.
+    int32_t Next(int32_t value) const;
+    // A later revision's sign of a numbered document, and its first use kept.
+    std::string Sign(StateFile& state, int32_t number, int32_t document, int64_t total);
+    void TouchRegister(StateFile& state);
+    // A step of the marking check under the register's lock, saved and
+    // recorded as `kind` with the members the step gives, unless it gives none.
+    void MarkingStep(const V8Variant* Params, std::string_view kind,
+                     const std::function<std::optional<std::string>(StateFile&)>& step);
 
-    int32_t NPP = 0;
     std::u16string FilePath;
     // The English name of the method being called, which a fault names.
     std::string_view calling_;
     // The names of its inputs, as its records keep them.
     std::span<const std::string_view> inputs_;
-    // The last call's failure, until a call succeeds; code 0 for none.
-    int32_t errorCode_ = 0;
-    std::u16string errorText_;
 };
 
 struct DriverMethodName {
     std::string_view name;
     std::u16string_view localized;
 };
-// The methods a fault can be armed on, in the table's order.
+// The methods a fault can be armed on, in TMyClass's table's order.
 std::vector<DriverMethodName> ArmableMethods();
 
-// Registers TMyClass with its 23 methods.
+// Registers TMyClass with its 23 methods, then TMyClass3 and TMyClass4.
 void RegisterVestrel(TClassRegList& classes);

@@ -133,6 +133,8 @@ std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
     if (!entry.method.empty())
         line += ",\"method\":" + JsonQuoted(entry.method) + ",\"code\":" +
                 std::to_string(entry.code) + ",\"reason\":" + JsonQuoted(entry.reason);
+    if (entry.revision != 0) line += ",\"revision\":" + std::to_string(entry.revision);
+    if (!entry.identity.empty()) line += ",\"identity\":" + std::string(entry.identity);
     line += entry.members;
     line += ",\"input\":{";
     int position = 1;

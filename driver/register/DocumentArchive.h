@@ -28,6 +28,10 @@ struct ArchiveEntry {
     std::string_view method;          // empty: none
     int32_t code = 0;
     std::string_view reason;          // UTF-8
+    // Of a 3.x or 4.x class: its interface revision, and of a numbered
+    // document the register's data as a JSON object.
+    int32_t revision = 0;             // 0: none
+    std::string_view identity;        // empty: none
     // Further members of the record, as JSON, each led by a comma.
     std::string_view members;
 };

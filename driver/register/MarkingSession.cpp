@@ -17,7 +17,7 @@ constexpr std::string_view kGtinPrefix = "GTIN-";
 
 // An input the register cannot serve: the usual failure, with its reason.
 RuleRefused Refused(std::u16string reason) {
-    return RuleRefused(error_code::kInputRefused, std::move(reason));
+    return RuleRefused(error_code::kUnreadableDocument, std::move(reason));
 }
 
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
@@ -226,7 +226,8 @@ void EndMarkingSession(IniFile& file) {
 RequestAnswer RequestMarkingCode(StateFile& state, const RuleSet& rules, std::string_view requestXml) {
     XmlDocument document = ParseXml(requestXml);
     if (!document.wellFormed)
-        throw Refused(u"Запрос КМ не является корректным XML: " + Utf8ToUtf16(document.error));
+        throw Refused(std::u16string(refusal_text::kUnreadableDocument) + u"RequestKM: " +
+                      Utf8ToUtf16(document.error));
     const XmlElement& root = document.root;
     const std::string* guid = root.Attribute("GUID");
     const std::string* code = root.Attribute("MarkingCode");

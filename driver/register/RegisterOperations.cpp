@@ -3,30 +3,82 @@
 
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
+#include "../receipts/Receipt.h"
 #include "DocumentArchive.h"
+#include "DocumentChecks.h"
 #include "Faults.h"
+#include "FiscalSign.h"
 #include "FixedTexts.h"
 #include "LibraryText.h"
 #include "MarkingSession.h"
 #include "RegisterFiles.h"
+#include "RegisterSettings.h"
 #include "Rules.h"
+#include "ShiftTotals.h"
 #include "StateStore.h"
 #include "Vestrel.h"
 
 namespace {
 
-// Counters run from 1 to 9999, then start again at 1.
-int32_t NextCounter(int32_t value) { return value >= 9999 ? 1 : value + 1; }
+// What the receipt brought into the drawer: its cash less the change, paid
+// out where its operation pays out.
+int64_t CashIn(const Receipt& receipt) {
+    return Direction(receipt.operation) * (receipt.cash - receipt.change);
+}
 
 }  // namespace
+
+int32_t TMyClass::Next(int32_t value) const {
+    if (revision_ == 0) return value >= 9999 ? 1 : value + 1;
+    return value < 0 ? 1 : value == INT32_MAX ? value : value + 1;
+}
+
+void TMyClass::TouchRegister(StateFile& state) {
+    if (revision_ != 0) KeepFirstUse(state.Contents(), PlatformLocalTime());
+}
+
+std::string TMyClass::Sign(StateFile& state, int32_t number, int32_t document, int64_t total) {
+    const SettingKey& storage = *FindSetting(SettingSection::Register, "FNSerialNumber");
+    return FiscalSign(SettingValue(state.Contents(), SettingSection::Register, storage, number, ""),
+                      document, total);
+}
+
+void TMyClass::Record(StateFile& state, ArchiveEntry entry, const V8Variant* Params) {
+    if (revision_ == 0) return RecordDocument(state, entry, Params, inputs_);
+    entry.revision = revision_;
+    // The register as a number, however it was given.
+    std::vector<V8Variant> numbered(Params, Params + inputs_.size() + 1);
+    V8Variant number{};
+    number.vt = VTYPE_I4;
+    number.lVal = RegisterNumberIn(Params[0]);
+    numbered[0] = number;
+    std::string identity;
+    if (entry.document) {
+        identity = IdentityJson(state.Contents(), number.lVal);
+        entry.identity = identity;
+    }
+    RecordDocument(state, entry, numbered.data(), inputs_);
+}
+
+void TMyClass::PutText(PV8Variant V, std::u16string_view text) {
+    if (revision_ != 0) V8SetWString(V, text);
+    else V8SetString(V, PlatformToAnsi(text));
+}
 
 std::u16string TMyClass::GetFileName(std::u16string_view Idn) {
     if (FilePath.empty()) FilePath = RegisterFolder();
     return RegisterFilePath(FilePath, Idn, u"txt");
 }
 
+int32_t TMyClass::RegisterNumberIn(const V8Variant& number) const {
+    int32_t value = 0;
+    if (revision_ != 0 && V8TypeOf(number) == VTYPE_PSTR)
+        return V8TryStrToInt(Utf8ToUtf16(DocumentText(number)), value) ? value : 0;
+    return V8ReadInt(number);
+}
+
 std::u16string TMyClass::StateFileOf(const V8Variant& number) {
-    return GetFileName(RegisterNumberText(V8ReadInt(number)));
+    return GetFileName(RegisterNumberText(RegisterNumberIn(number)));
 }
 
 std::u16string TMyClass::ObjectStateFile() { return GetFileName(RegisterNumberText(NPP)); }
@@ -36,71 +88,120 @@ void TMyClass::FailIfArmedIn(const std::u16string& stateFile) {
     FailIfArmed(state, calling_);
 }
 
-bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+std::u16string TMyClass::OpenObjectRegister() {
     std::u16string number = RegisterNumberText(NPP);
     StateFile::CreateIfMissing(GetFileName(number));
-    V8SetString(&Params[0], PlatformToAnsi(number));
+    if (revision_ != 0) {
+        StateFile state(GetFileName(number), StateFile::Access::Update);
+        if (KeepFirstUse(state.Contents(), PlatformLocalTime())) state.Save();
+    }
+    return number;
+}
+
+bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    PutText(&Params[0], OpenObjectRegister());
     V8SetBool(RetValue, true);
     return true;
 }
 
-bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Opens);
-    int32_t shift = NextCounter(state.ReadInteger(state_key::kShift, 0));
-    int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
-    state.WriteInteger(state_key::kShift, shift);
-    state.WriteInteger(state_key::kDocument, document);
+    Numbered made;
+    made.shift = Next(state.ReadInteger(state_key::kShift, 0));
+    made.document = Next(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kShift, made.shift);
+    state.WriteInteger(state_key::kDocument, made.document);
     state.WriteInteger(state_key::kStatus, shift_status::kOpen);
-    if (rules.On(Rule::ShiftLength)) state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
+    if (rules.On(Rule::ShiftLength) || revision_ != 0)
+        state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts, 0);
         state.WriteInteger(state_key::kShiftDocuments, 1);
     }
+    int32_t number = RegisterNumberIn(Params[0]);
+    if (revision_ != 0) {
+        ClearShiftTotals(state.Contents());
+        TouchRegister(state);
+        made.fiscalSign = Sign(state, number, made.document, 0);
+    }
     state.Save();
-    RecordDocument(state, {"shift-open", shift, document}, Params, inputs_);
+    Record(state, {"shift-open", made.shift, made.document, made.fiscalSign}, Params);
+    if (revision_ != 0) made.status = StatusOf(state, number);
+    return made;
+}
 
+bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    Numbered made = OpenRegisterShift(Params);
     V8SetString(&Params[2], fixed_text::kShiftOpenedDocument);
-    V8SetInt(&Params[3], shift);
-    V8SetInt(&Params[4], document);
+    V8SetInt(&Params[3], made.shift);
+    V8SetInt(&Params[4], made.document);
     V8SetBool(RetValue, true);
     return true;
 }
 
-bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Closes);
-    int32_t shift = state.ReadInteger(state_key::kShift, 0);
-    int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
-    state.WriteInteger(state_key::kDocument, document);
+    Numbered made;
+    made.shift = state.ReadInteger(state_key::kShift, 0);
+    made.document = Next(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kDocument, made.document);
     state.WriteInteger(state_key::kStatus, shift_status::kClosed);
-    int32_t receipts = 1;
-    int32_t documents = 1;
     if (rules.On(Rule::ShiftCounters)) {
-        receipts = state.ReadInteger(state_key::kShiftReceipts, 0);
-        documents = state.ReadInteger(state_key::kShiftDocuments, 0) + 1;
-        state.WriteInteger(state_key::kShiftDocuments, documents);
+        made.receipts = state.ReadInteger(state_key::kShiftReceipts, 0);
+        made.documents = state.ReadInteger(state_key::kShiftDocuments, 0) + 1;
+        state.WriteInteger(state_key::kShiftDocuments, made.documents);
+    }
+    int32_t number = RegisterNumberIn(Params[0]);
+    if (revision_ != 0) {
+        TouchRegister(state);
+        made.fiscalSign = Sign(state, number, made.document, 0);
     }
     state.Save();
-    RecordDocument(state, {"shift-close", shift, document}, Params, inputs_);
+    Record(state, {"shift-close", made.shift, made.document, made.fiscalSign}, Params);
+    if (revision_ != 0) made.status = StatusOf(state, number);
+    return made;
+}
 
-    V8SetString(&Params[2], fixed_text::ShiftClosedDocument(receipts, documents));
-    V8SetInt(&Params[3], shift);
-    V8SetInt(&Params[4], document);
+bool TMyClass::CloseShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    Numbered made = CloseRegisterShift(Params);
+    V8SetString(&Params[2], fixed_text::ShiftClosedDocument(made.receipts, made.documents));
+    V8SetInt(&Params[3], made.shift);
+    V8SetInt(&Params[4], made.document);
     V8SetBool(RetValue, true);
     return true;
 }
 
+namespace {
+
+// The receipt's four outputs of TMyClass, from the given position on.
+void PutReceiptNumbers(TV8UserObject& object, PV8ParamArray Params, int firstOutput,
+                       int32_t document, int32_t shift) {
+    object.V8SetInt(&Params[firstOutput], document);
+    object.V8SetInt(&Params[firstOutput + 1], shift);
+    object.V8SetString(&Params[firstOutput + 2], fixed_text::kFiscalSign);
+    object.V8SetString(&Params[firstOutput + 3], fixed_text::kTaxServiceSite);
+}
+
+}  // namespace
+
 bool TMyClass::ProcessCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return NumberReceipt(RetValue, Params, 3, "receipt");
+    Numbered made = NumberReceipt(Params, 2, "receipt");
+    PutReceiptNumbers(*this, Params, 3, made.document, made.shift);
+    V8SetBool(RetValue, true);
+    return true;
 }
 
 bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    return NumberReceipt(RetValue, Params, 2, "correction");
+    Numbered made = NumberReceipt(Params, 1, "correction");
+    PutReceiptNumbers(*this, Params, 2, made.document, made.shift);
+    V8SetBool(RetValue, true);
+    return true;
 }
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
@@ -118,34 +219,75 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
     return true;
 }
 
-bool TMyClass::NumberReceipt(PV8Variant RetValue, PV8ParamArray Params, int firstOutput,
-                             std::string_view kind) {
+RegisterStatus TMyClass::ReadStatus(const V8Variant& number) {
+    StateFile state(StateFileOf(number), StateFile::Access::Read);
+    FailIfArmed(state, calling_);
+    return StatusOf(state, RegisterNumberIn(number));
+}
+
+TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageAt,
+                                           std::string_view kind) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
-    if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(InputText(Params[firstOutput - 1]));
-    if (rules.On(Rule::MarkingCheck))
-        RefuseByMarkingCheck(state.Contents(), InputText(Params[firstOutput - 1]));
-    int32_t shift = state.ReadInteger(state_key::kShift, 0);
-    int32_t document = NextCounter(state.ReadInteger(state_key::kDocument, 0));
-    state.WriteInteger(state_key::kDocument, document);
+    std::string package = DocumentText(Params[packageAt]);
+    // A later revision prints what it numbers, so it must be able to read it.
+    Receipt receipt;
+    if (revision_ != 0) {
+        receipt = ReadReceipt(package);
+        RefuseUnprintable(receipt);
+    }
+    if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(package);
+    if (rules.On(Rule::MarkingCheck)) RefuseByMarkingCheck(state.Contents(), package);
+    Numbered made;
+    made.shift = state.ReadInteger(state_key::kShift, 0);
+    made.document = Next(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kDocument, made.document);
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts,
                            state.ReadInteger(state_key::kShiftReceipts, 0) + 1);
         state.WriteInteger(state_key::kShiftDocuments,
                            state.ReadInteger(state_key::kShiftDocuments, 0) + 1);
     }
+    int32_t number = RegisterNumberIn(Params[0]);
+    made.fiscalSign = fixed_text::kFiscalSign;
+    if (revision_ != 0) {
+        bool correction = kind == "correction" || receipt.package == "CheckCorrectionPackage";
+        CountReceipt(state.Contents(), static_cast<int>(receipt.operation), correction,
+                     receipt.total, CashIn(receipt));
+        TouchRegister(state);
+        made.fiscalSign = Sign(state, number, made.document, receipt.total);
+    }
     EndMarkingSession(state.Contents());
     state.Save();
-    RecordDocument(state, {kind, shift, document, fixed_text::kFiscalSign}, Params, inputs_);
+    Record(state, {kind, made.shift, made.document, made.fiscalSign}, Params);
+    if (revision_ != 0) made.status = StatusOf(state, number);
+    return made;
+}
 
-    V8SetInt(&Params[firstOutput], document);
-    V8SetInt(&Params[firstOutput + 1], shift);
-    V8SetString(&Params[firstOutput + 2], fixed_text::kFiscalSign);
-    V8SetString(&Params[firstOutput + 3], fixed_text::kTaxServiceSite);
-    V8SetBool(RetValue, true);
-    return true;
+TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_view kind) {
+    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    Numbered made;
+    made.shift = state.ReadInteger(state_key::kShift, 0);
+    made.document = Next(state.ReadInteger(state_key::kDocument, 0));
+    state.WriteInteger(state_key::kDocument, made.document);
+    int32_t number = RegisterNumberIn(Params[0]);
+    TouchRegister(state);
+    made.fiscalSign = Sign(state, number, made.document, 0);
+    state.Save();
+    Record(state, {kind, made.shift, made.document, made.fiscalSign}, Params);
+    made.status = StatusOf(state, number);
+    return made;
+}
+
+void TMyClass::MoveCash(const V8Variant* Params, int64_t kopecks) {
+    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    RefuseByShiftRules(state, RuleSet(state.Contents()), ShiftUse::WorksIn);
+    AddCash(state.Contents(), kopecks);
+    TouchRegister(state);
+    state.Save();
+    Record(state, {"cash", state.ReadInteger(state_key::kShift, 0)}, Params);
 }
 
 bool TMyClass::CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
@@ -178,7 +320,7 @@ bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::stri
         // The report is made all the same: only its record is missing.
     }
     if (state && inShift) RefuseByShiftRules(*state, RuleSet(state->Contents()), ShiftUse::WorksIn);
-    if (state) RecordDocument(*state, {kind, state->ReadInteger(state_key::kShift, 0)}, Params, inputs_);
+    if (state) Record(*state, {kind, state->ReadInteger(state_key::kShift, 0)}, Params);
     V8SetBool(RetValue, true);
     return true;
 }
@@ -192,6 +334,7 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
                         StateFile::Access::Update);
         std::string reason = Utf16ToUtf8(errorText_);
         ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
+        entry.revision = revision_;
         entry.method = calling_;
         entry.code = errorCode_;
         entry.reason = reason;
@@ -199,5 +342,18 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
                        byObject ? std::span<const std::string_view>() : inputs_);
     } catch (...) {
         // The call has failed already; only its record is missing.
+    }
+}
+
+void TMyClass::RecordInObjectRegister(std::string_view kind, const V8Variant* Params) noexcept {
+    try {
+        // The record's inputs follow the register's number, as in any other.
+        std::vector<V8Variant> numbered(inputs_.size() + 1);
+        V8SetInt(&numbered[0], NPP);
+        for (size_t i = 0; i < inputs_.size(); ++i) numbered[i + 1] = Params[i];
+        StateFile state(ObjectStateFile(), StateFile::Access::Update);
+        Record(state, {kind, state.ReadInteger(state_key::kShift, 0)}, numbered.data());
+    } catch (...) {
+        // The call is made all the same; only its record is missing.
     }
 }

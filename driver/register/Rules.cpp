@@ -9,9 +9,6 @@
 
 namespace {
 
-// How long a shift may stay open.
-constexpr int64_t kShiftSeconds = 24 * 60 * 60;
-
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace

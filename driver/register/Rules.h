@@ -51,6 +51,9 @@ void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse u
 // the package (UTF-8): the text names the first finding, in Russian.
 void RefuseByReceiptCheck(std::string_view package);
 
+// How long a shift may stay open.
+inline constexpr int64_t kShiftSeconds = 24 * 60 * 60;
+
 // How old the open shift is, in seconds, by its ShiftOpened and the local time
 // now; nothing when its opening time is missing or unreadable.
 std::optional<int64_t> OpenShiftAge(const StateFile& state);

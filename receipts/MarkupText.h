@@ -1,4 +1,4 @@
-// Text placed in the markup the tool writes: the HTML page and JUnit's XML.
+// Text placed in markup: the HTML page, JUnit's XML and the driver's XML documents.
 #pragma once
 
 #include <string>

@@ -1,0 +1,72 @@
+#include "ShiftTotals.h"
+
+#include <charconv>
+#include <string>
+
+#include "../platform/unicode.h"
+
+namespace {
+
+constexpr std::string_view kSection = "SHIFT";
+constexpr std::string_view kCash = "CashBalance";
+
+int64_t ReadSum(const IniFile& file, const std::string& key) {
+    std::string text = Utf16ToUtf8(file.Read(kSection, key).value_or(u""));
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+void WriteSum(IniFile& file, const std::string& key, int64_t value) {
+    file.Write(kSection, key, std::string_view(std::to_string(value)));
+}
+
+// A sum that cannot pass what 64 bits hold.
+int64_t Plus(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return sum;
+}
+
+std::string Key(std::string_view name, size_t operation) {
+    return std::string(name) + std::to_string(operation + 1);
+}
+
+}  // namespace
+
+ShiftTotals ReadShiftTotals(const IniFile& file) {
+    ShiftTotals totals;
+    for (size_t i = 0; i < totals.byOperation.size(); ++i) {
+        OperationTotals& op = totals.byOperation[i];
+        op.checks = ReadSum(file, Key("CheckCount", i));
+        op.checksAmount = ReadSum(file, Key("TotalChecksAmount", i));
+        op.corrections = ReadSum(file, Key("CorrectionCheckCount", i));
+        op.correctionsAmount = ReadSum(file, Key("TotalCorrectionChecksAmount", i));
+    }
+    totals.cash = ReadSum(file, std::string(kCash));
+    return totals;
+}
+
+void ClearShiftTotals(IniFile& file) {
+    for (size_t i = 0; i < 4; ++i)
+        for (std::string_view name : {"CheckCount", "TotalChecksAmount", "CorrectionCheckCount",
+                                      "TotalCorrectionChecksAmount"})
+            file.Remove(kSection, Key(name, i));
+    file.Remove(kSection, kCash);
+}
+
+void CountReceipt(IniFile& file, int operationType, bool correction, int64_t total,
+                  int64_t cashIn) {
+    if (operationType >= 1 && operationType <= 4) {
+        auto i = static_cast<size_t>(operationType - 1);
+        std::string count = Key(correction ? "CorrectionCheckCount" : "CheckCount", i);
+        std::string amount = Key(correction ? "TotalCorrectionChecksAmount" : "TotalChecksAmount", i);
+        WriteSum(file, count, Plus(ReadSum(file, count), 1));
+        WriteSum(file, amount, Plus(ReadSum(file, amount), total));
+    }
+    AddCash(file, cashIn);
+}
+
+void AddCash(IniFile& file, int64_t cashIn) {
+    if (cashIn != 0) WriteSum(file, std::string(kCash), Plus(ReadSum(file, std::string(kCash)), cashIn));
+}
