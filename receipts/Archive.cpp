@@ -104,13 +104,18 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
         record.outcome = TextOf(json->Member("outcome"));
         record.confirmation = IntegerOf(json->Member("confirmation"));
     }
-    for (size_t i = 0; i < json->names.size(); ++i)
+    for (size_t i = 0; i < json->names.size(); ++i) {
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
+        else if (json->names[i] == "identity") record.identity = std::move(json->values[i]);
+    }
 
     const JsonValue& input = record.input;
     if (record.IsReceipt()) {
-        record.receipt = ReadReceipt(TextOf(
-            input.Member(record.kind == "receipt" ? "CheckPackage" : "CheckCorrectionPackage")));
+        // Revision 2004 passes a correction as CheckCorrectionPackage, the later
+        // ones as CheckPackage.
+        const JsonValue* package =
+            record.kind == "correction" ? input.Member("CheckCorrectionPackage") : nullptr;
+        record.receipt = ReadReceipt(TextOf(package ? package : input.Member("CheckPackage")));
         record.cashier = record.receipt->cashier;
         const JsonValue* electronically = input.Member("Electronically");
         record.electronically = electronically && electronically->boolean;

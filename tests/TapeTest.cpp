@@ -113,6 +113,69 @@ TEST(Tape, MarksEachMarkedPositionWithItsCheck) {
         EXPECT_NE(english.find(line), std::string::npos) << line << english;
 }
 
+// Two registers on one archive: a document that carries its register's data
+// prints that register, one without prints the fixed data; each QR code
+// carries its own storage number and fiscal sign. A correction passed as
+// CheckPackage is read as the receipt it is.
+TEST(Tape, ARecordWithItsRegistersDataPrintsThatRegister) {
+    const std::string identity =
+        "\"identity\":{\"CompanyName\":\"ООО Ромашка\",\"INN\":\"7712345678\","
+        "\"SaleAddress\":\"Москва, ул. Тверская, 1\",\"SaleLocation\":\"Касса 2\","
+        "\"TaxationSystems\":\"0\",\"KKTNumber\":\"0000000001012345\","
+        "\"KKTSerialNumber\":\"VS4005000001\",\"FNSerialNumber\":\"9960440300012345\","
+        "\"FNSURL\":\"www.nalog.gov.ru\"}";
+    const std::string package =
+        "<CheckPackage><Parameters OperationType=\\\"1\\\"/><Positions><FiscalString "
+        "Name=\\\"Хлеб\\\" Quantity=\\\"1\\\" PriceWithDiscount=\\\"45\\\" "
+        "AmountWithDiscount=\\\"45\\\"/></Positions><Payments Cash=\\\"45\\\"/></CheckPackage>";
+    std::string archive =
+        "{\"kind\":\"shift-open\",\"time\":\"2026-12-22T08:00:00\",\"shift\":1,\"doc\":1,\"input\":{}," +
+        identity + "}\n"
+        "{\"kind\":\"receipt\",\"time\":\"2026-12-22T08:10:00\",\"shift\":1,\"doc\":2,"
+        "\"fiscalSign\":\"3141592653\",\"input\":{\"CheckPackage\":\"" + package + "\"}," +
+        identity + "}\n"
+        "{\"kind\":\"correction\",\"time\":\"2026-12-22T08:20:00\",\"shift\":1,\"doc\":3,"
+        "\"fiscalSign\":\"2718281828\",\"input\":{\"CheckPackage\":\"" + package + "\"}," +
+        identity + "}\n"
+        "{\"kind\":\"receipt\",\"time\":\"2026-12-22T08:30:00\",\"shift\":1,\"doc\":4,"
+        "\"fiscalSign\":\"00010101\",\"input\":{\"CheckPackage\":\"" + package + "\"}}\n";
+
+    struct Slips : ArchiveVisitor {
+        TapeLayout layout{TapeLanguage::Russian};
+        std::vector<TapeSlip> slips;
+        void Record(const ArchiveRecord& record, std::string_view, const Shift& shift) override {
+            slips.push_back(layout.Slip(record, shift));
+        }
+    } out;
+    ArchiveReader reader(out);
+    ReadArchiveText(archive, reader);
+    ASSERT_EQ(out.slips.size(), 4u);
+    auto text = [&](size_t i) {
+        std::string all;
+        for (const std::string& line : out.slips[i].lines) all += line + "\n";
+        return all;
+    };
+    for (size_t i : {0, 1, 2}) {
+        std::string slip = text(i);
+        for (const char* expected : {"ООО Ромашка", "7712345678", "Москва, ул. Тверская, 1", "Касса 2"})
+            EXPECT_NE(slip.find(expected), std::string::npos) << expected << "\n" << slip;
+        EXPECT_EQ(slip.find(TheRegisterData().organisation), std::string::npos) << slip;
+    }
+    for (size_t i : {1, 2}) {
+        std::string slip = text(i);
+        for (const char* expected : {"9960440300012345", "0000000001012345", "VS4005000001",
+                                     "www.nalog.gov.ru"})
+            EXPECT_NE(slip.find(expected), std::string::npos) << expected << "\n" << slip;
+        EXPECT_NE(slip.find("Хлеб"), std::string::npos) << slip;
+    }
+    EXPECT_EQ(out.slips[1].qr, "t=20261222T0810&s=45.00&fn=9960440300012345&i=2&fp=3141592653&n=1");
+    EXPECT_EQ(out.slips[2].qr, "t=20261222T0820&s=45.00&fn=9960440300012345&i=3&fp=2718281828&n=1");
+    EXPECT_EQ(out.slips[3].qr, "t=20261222T0830&s=45.00&fn=" + TheRegisterData().storageNumber +
+                                   "&i=4&fp=00010101&n=1");
+    EXPECT_NE(text(3).find(TheRegisterData().organisation), std::string::npos);
+    EXPECT_EQ(text(3).find("Ромашка"), std::string::npos);
+}
+
 TEST(DisplayWidth, CountsColumnsNotCodePoints) {
     const struct {
         const char* text;

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 from cli_support import program_path, profile_environment
 
 HOST, FAULTY, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3:]
@@ -37,6 +38,17 @@ def loaded_library_path(name):
 
 # A library that loads but is no add-in, by its full path: --lib takes no search.
 NOT_AN_ADDIN = r"C:\windows\system32\kernel32.dll" if WINDOWS else loaded_library_path("libm.so.6")
+
+# The equipment library's 4.x order, and the 3.x one.
+DEMO_4 = ["GetInterfaceRevision", "GetDescription", "EquipmentParameters", "ConnectEquipment",
+          "GetDataKKT", "GetLineLength", "GetCurrentStatus", "OpenShift", "ProcessCheck",
+          "ProcessCheck", "ProcessCheck", "ProcessCorrectionCheck", "CashInOutcome",
+          "PrintXReport", "CloseShift", "SetApplicationInformation", "DisconnectEquipment"]
+DEMO_3 = ["SetParameter", "Open", "GetDataKKT", "GetCurrentStatus", "OpenShift", "ProcessCheck",
+          "ProcessCheck", "ProcessCheck", "ProcessCorrectionCheck", "CloseShift", "Close"]
+# What the issue names of each class beyond the methods both have.
+ONLY_4 = {"GetLocalizationPattern", "SetLocalization", "EquipmentParameters", "ConnectEquipment",
+          "DisconnectEquipment", "EquipmentTest", "EquipmentAutoSetup", "SetApplicationInformation"}
 
 DEMO = ["GetVersion", "GetDescription", "GetParameters", "SetParameter", "Open",
         "GetDataKKT", "OpenShift", "ProcessCheck", "ProcessCheck", "ProcessCheck",
@@ -838,6 +850,117 @@ class Demo(unittest.TestCase):
             self.assertEqual(call["params"][0], {"position": 0, "name": "DeviceID",
                                                  "direction": "in", "kind": "wstr", "value": "5",
                                                  "written": False}, call["method"])
+
+
+class Classes(unittest.TestCase):
+    """--class: the objects of revisions 3.x and 4.x through methods, call and demo."""
+
+    def test_methods_name_every_parameter_of_each_class(self):
+        listed = {}
+        for name in ("TMyClass3", "TMyClass4"):
+            with self.subTest(name=name):
+                methods = run_json("methods", "--class", name)
+                listed[name] = {m["name"]: m for m in methods}
+                unnamed = [m["name"] for m in methods
+                           if len(m["parameters"]) != m["params"] or
+                           not all(p["name"] for p in m["parameters"])]
+                self.assertEqual(unnamed, [])
+                self.assertTrue(all(m["localizedName"] for m in methods))
+        self.assertEqual(set(listed["TMyClass4"]) - set(listed["TMyClass3"]), ONLY_4)
+        shapes = {name: [(p["name"], p["direction"]) for p in m["parameters"]]
+                  for name, m in listed["TMyClass4"].items()}
+        self.assertEqual(shapes["ConnectEquipment"], [
+            ("DeviceID", "in/out"), ("EquipmentTypeName", "in"), ("XMLParameters", "in")])
+        self.assertEqual(shapes["ProcessCorrectionCheck"], [
+            ("DeviceID", "in"), ("Electronically", "in"), ("CheckPackage", "in"),
+            ("DocumentOutputParameters", "out")])
+        self.assertEqual(
+            [p["name"] for p in listed["TMyClass3"]["ProcessCorrectionCheck"]["parameters"]],
+            ["DeviceID", "CheckPackage", "DocumentOutputParameters"])
+        status, out, err = run("methods", "--class", "TMyClass4")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out.splitlines()[0],
+                         "Methods of TMyClass4 in " + program_path(LIBRARY, WINDOWS))
+        self.assertRegex(out, r"\n      0 in/out DeviceID\n")
+
+    def test_call_on_each_class_by_either_name(self):
+        for name, revision in (("TMyClass3", 3004), ("TMyClass4", 4005)):
+            with self.subTest(name=name):
+                call = run_json("call", "--class", name, "ПолучитьРевизиюИнтерфейса")
+                self.assertEqual((call["method"], call["return"]),
+                                 ("GetInterfaceRevision", {"kind": "int", "value": revision}))
+                call = run_json("--npp", "31", "call", "--class", name, "GetDataKKT")
+                table = call["params"][1]
+                self.assertEqual((table["name"], table["kind"]), ("TableParametersKKT", "wstr"))
+                root = ElementTree.fromstring(table["value"])
+                self.assertEqual(root.tag, "TableParametersKKT")
+                self.assertEqual(len(root.get("FNSerialNumber")), 16)
+        status, out, err = run("--npp", "31", "call", "--class", "TMyClass3", "GetLineLength")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Register 31, TMyClass3 in "), out)
+        self.assertIn("1 LineLength  out  int   48", out)
+
+    def test_an_unknown_class_names_those_the_library_offers(self):
+        offered = "the library offers TMyClass, TMyClass3, TMyClass4"
+        for args, message in [
+                (["methods", "--class", "TMyClas4"], "no class TMyClas4; nearest: TMyClass4; " + offered),
+                (["demo", "--class", "tmyclass3"], "no class tmyclass3; nearest: TMyClass3; " + offered),
+                (["call", "GetVersion", "--class="], "--class needs a class name"),
+                (["journal", "--class", "TMyClass4"], "--class is not an option of journal")]:
+            with self.subTest(args=args):
+                expect_one_line_failure(self, run(*args), 2, message)
+        expect_one_line_failure(self, run("--json", "call", "--class", "X", "GetVersion"), 2,
+                                "no class X; ", json_output=True)
+
+    def demo(self, name, npp, **env):
+        status, out, err = run("--json", "--npp", str(npp), "demo", "--class", name, **env)
+        self.assertEqual((status, err), (0, ""))
+        return json.loads(out)
+
+    def check_outputs(self, calls):
+        """Every text written is XML that parses, or none; the DeviceID handed out goes on."""
+        for call in calls:
+            for p in call["params"]:
+                if p["written"] and p["kind"] == "wstr" and p["value"].startswith("<"):
+                    ElementTree.fromstring(p["value"])
+        handed = next(c for c in calls if c["method"] in ("Open", "ConnectEquipment"))
+        device = handed["params"][0]["value"]
+        later = calls[calls.index(handed) + 1:]
+        self.assertTrue(all(c["params"][0]["value"] == device for c in later
+                            if c["params"] and c["params"][0]["name"] == "DeviceID"))
+
+    def test_demos_of_4x_and_3x_number_on_one_register(self):
+        fours = self.demo("TMyClass4", 32)
+        self.assertEqual([c["method"] for c in fours], DEMO_4)
+        self.check_outputs(fours)
+        threes = self.demo("TMyClass3", 32)
+        self.assertEqual([c["method"] for c in threes], DEMO_3)
+        self.check_outputs(threes)
+
+        def documents(calls):
+            outputs = [ElementTree.fromstring(c["params"][-1]["value"]).find("Parameters")
+                       for c in calls if c["method"] in ("ProcessCheck", "ProcessCorrectionCheck")]
+            return [(int(o.get("CheckNumber")), o.get("FiscalSign")) for o in outputs]
+
+        numbers = [number for number, _ in documents(fours) + documents(threes)]
+        self.assertEqual(numbers, sorted(set(numbers)))
+        signs = [sign for _, sign in documents(fours) + documents(threes)]
+        self.assertEqual(len(set(signs)), len(signs))
+        self.assertTrue(all(len(sign) == 10 and sign.isdigit() for sign in signs), signs)
+        journal = os.path.join(PROFILE, "1C", "1cv8", "Vestrel", "Vestrel_32.journal")
+        with open(journal, encoding="utf-8") as f:
+            revisions = [json.loads(line).get("revision") for line in f]
+        self.assertEqual(set(revisions), {3004, 4005})
+
+    @unittest.skipUnless(WINDOWS, "the ANSI code page is Windows'")
+    def test_4x_outputs_do_not_depend_on_the_code_page(self):
+        outputs = []
+        for npp, locale in ((33, "ru_RU.UTF-8"), (34, "C.UTF-8")):
+            calls = self.demo("TMyClass4", npp, LC_ALL=locale)
+            table = next(c for c in calls if c["method"] == "GetDataKKT")["params"][1]
+            outputs.append(ElementTree.fromstring(table["value"]).get("CompanyName"))
+        self.assertEqual(outputs[0], outputs[1])
+        self.assertRegex(outputs[0], "[А-Яа-я]")
 
 
 class Archive(unittest.TestCase):

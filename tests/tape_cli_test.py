@@ -10,6 +10,7 @@ built). RUNNER is what the host is started through: for a Windows build, wine
 and a launcher that hands the program the test's APPDATA.
 """
 import html.parser
+import json
 import os
 import shutil
 import signal
@@ -133,6 +134,33 @@ class Tape(unittest.TestCase):
         self.assertEqual(page.links, ["#shift-1"] + [f"#document-{n}" for n in range(6, 16)] +
                          ["#record-20", "#shift-2", "#document-17", "#document-18"])
         self.assertEqual(read_qr_codes(), QR_CODES)
+
+    def test_a_4x_register_prints_its_own_data_and_signs(self):
+        self.assertEqual(run("--npp", "7", "demo", "--class", "TMyClass4")[0], 0)
+        status, out, err = run("--json", "--npp", "7", "journal")
+        self.assertEqual((status, err), (0, ""))
+        receipts = [r for r in json.loads(out) if r["kind"] in ("receipt", "correction")]
+        self.assertEqual(len(receipts), 4)
+        identity = receipts[0]["identity"]
+        status, tape, err = run("--npp", "7", "tape")
+        self.assertEqual((status, err), (0, ""))
+        receipt_slips = [slip for slip, _ in slips_of(tape) if receipts[0]["fiscalSign"] in slip]
+        self.assertEqual(len(receipt_slips), 1, tape)
+        for key in ("CompanyName", "INN", "FNSerialNumber", "KKTNumber", "KKTSerialNumber"):
+            self.assertIn(identity[key], receipt_slips[0], key)
+        for record in receipts:
+            self.assertIn(record["fiscalSign"], tape)
+        if WINDOWS:
+            return  # the page's pictures are read back on Linux
+        page_file = os.path.join(PROFILE, "register-7.html")
+        self.assertEqual(run("--npp", "7", "tape", "--html", page_file), (0, "", ""))
+        render(page_file)
+        codes = {dict(pair.split("=", 1) for pair in code.split("&"))["i"]: code
+                 for code in read_qr_codes()}
+        for record in receipts:
+            fields = dict(pair.split("=", 1) for pair in codes[str(record["doc"])].split("&"))
+            self.assertEqual((fields["fn"], fields["fp"]),
+                             (identity["FNSerialNumber"], record["fiscalSign"]))
 
     def test_follow_prints_each_document_as_it_is_recorded(self):
         # A register with a day behind it; follow starts, then another day is recorded.

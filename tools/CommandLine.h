@@ -13,9 +13,14 @@
 // settings page's default.
 constexpr int32_t kDefaultRegister = 1;
 
+// The driver class the library commands make unless --class names another:
+// the one of revision 2004.
+constexpr std::string_view kDefaultClass = "TMyClass";
+
 struct HostOptions {
     std::string library;           // as typed; empty: the library beside the program
     int32_t npp = kDefaultRegister;
+    std::string className{kDefaultClass};  // demo, methods, call: the class of the driver object
     bool json = false;
     bool help = false;
     bool version = false;          // the tool's and the library's version

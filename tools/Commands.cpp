@@ -45,21 +45,30 @@ const CommandSpec kCommands[] = {
      "Sets the register (SetParameter NPP, then Open), then makes the calls the\n"
      "connected-equipment subsystem makes through a day: OpenShift, three receipts,\n"
      "a correction receipt, a cash deposit, GetCurrentStatus, CloseShift and Close.\n"
+     "--class TMyClass4 makes the equipment library's 4.x calls instead, with its\n"
+     "XML: GetInterfaceRevision, GetDescription, EquipmentParameters,\n"
+     "ConnectEquipment, GetDataKKT, GetLineLength, GetCurrentStatus, OpenShift,\n"
+     "three receipts, a correction, a cash deposit, PrintXReport, CloseShift,\n"
+     "SetApplicationInformation and DisconnectEquipment; --class TMyClass3 the 3.x\n"
+     "ones: SetParameter, Open, GetDataKKT, GetCurrentStatus, OpenShift, three\n"
+     "receipts, a correction, CloseShift and Close.\n"
      "Each call's table follows the last; each run numbers on from the register's\n"
      "state. With --json: an array of the calls; when one fails, an object with the\n"
      "error, GetLastError's code and text and the calls done before it.\n",
-     "demo\n--npp 2 demo\n--json demo",
+     "demo\n--npp 2 demo\n--json demo\ndemo --class TMyClass4",
      0, 0, true, RunDemo, nullptr},
     {"methods", "methods", "the driver's methods: number, names, parameters, return value",
-     "Lists every method of the add-in by number, English and Russian name, with\n"
-     "its parameters by the interface's names, each in (the subsystem passes it) or\n"
-     "out (the driver hands it back). Opens no register.\n",
-     "methods\n--json methods",
+     "Lists every method of the driver class (--class, default TMyClass) by number,\n"
+     "English and Russian name, with its parameters by the interface's names, each\n"
+     "in (the subsystem passes it), out (the driver hands it back) or in/out.\n"
+     "Opens no register.\n",
+     "methods\n--json methods\nmethods --class TMyClass4",
      0, 0, true, RunMethods, nullptr},
     {"call", "call METHOD [ARG...]", "one call, by English or Russian name in any letter case",
-     "Sets the register (SetParameter NPP, then Open), then calls METHOD with the\n"
-     "DeviceID that Open handed out in position 0, unless given. Shows the return\n"
-     "value and the positions given or written.\n"
+     "Makes an object of the driver class (--class, default TMyClass), sets the\n"
+     "register (SetParameter NPP, then Open), then calls METHOD with the DeviceID\n"
+     "that Open handed out in position 0, unless given. Shows the return value and\n"
+     "the positions given or written.\n"
      "\n"
      "Arguments, in position order or by parameter name as methods lists them\n"
      "(CheckPackage=wstr:...); the parameters left out are empty:\n"
@@ -67,7 +76,8 @@ const CommandSpec kCommands[] = {
      "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n",
      "call GetDescription\n"
      "--npp 3 call ProcessCheck \"CheckPackage=str:<CheckPackage/>\"\n"
-     "call ПолучитьОписание --json",
+     "call ПолучитьОписание --json\n"
+     "call --class TMyClass4 GetDataKKT",
      1, SIZE_MAX, true, RunCall, nullptr},
     {"journal", "journal [--clear] [--archive FILE]", "the register's archive: a row per document",
      "Reads the register's archive, Vestrel_<n>.journal, without the library: a row\n"
@@ -158,6 +168,12 @@ const OptionRow kOptions[] = {
      [](HostOptions& o, const std::string& v) { SetNumber(o.npp, "--npp", 0, v); }},
     {"--json", 'j', "", "", "JSON output, for scripts",
      [](HostOptions& o, const std::string&) { o.json = true; }},
+    {"--class", 0, "NAME", "demo methods call",
+     "the driver class to make: TMyClass (the default,\nrevision 2004), TMyClass3 or TMyClass4",
+     [](HostOptions& o, const std::string& v) {
+         if (v.empty()) throw UsageError("--class needs a class name");
+         o.className = v;
+     }},
     {"--lib", 0, "PATH", "demo methods call -",
      "the add-in library, from the current folder\n(default: the one beside this program)",
      [](HostOptions& o, const std::string& v) {

@@ -23,9 +23,7 @@ const std::string kCorrection =
     "<Parameters CashierName=\"Иванова А. П.\" OperationType=\"1\" TaxVariant=\"0\"/>"
     "<Payments Cash=\"10\"/></CheckCorrectionPackage>";
 
-}  // namespace
-
-std::vector<DemoStep> DemoSteps(int32_t registerNumber) {
+std::vector<DemoStep> Revision2004(int32_t registerNumber) {
     const std::string cashier = "InputParameters=" + kCashier;
     return {
         {"GetVersion", {}},
@@ -45,4 +43,105 @@ std::vector<DemoStep> DemoSteps(int32_t registerNumber) {
         {"GetCurrentStatus", {}},
         {"Close", {}},
     };
+}
+
+// Revisions 3.x and 4.x: the platform passes 16-bit texts, and the packages
+// carry the FFD 1.2 particulars of each position and every kind of payment.
+const std::string kHeader = "wstr:<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const std::string kCashierXml =
+    kHeader + "<InputParameters><Parameters CashierName=\"Иванова А. П.\" "
+              "CashierINN=\"7701234567\"/></InputParameters>";
+
+// A sale of one loaf; `payment` the Payments attribute that takes the sum, and
+// a correction's particulars in the attributes or the children of Parameters.
+std::string Package(int amount, const std::string& payment, const std::string& attributes = "",
+                    const std::string& children = "") {
+    std::string sum = std::to_string(amount);
+    auto paid = [&](const char* kind) {
+        return std::string(kind) + "=\"" + (payment == kind ? sum : "0") + "\"";
+    };
+    return kHeader + "<CheckPackage><Parameters CashierName=\"Иванова А. П.\" " +
+           "CashierINN=\"7701234567\" OperationType=\"1\" TaxationSystem=\"0\"" + attributes +
+           (children.empty() ? "/>" : ">" + children + "</Parameters>") +
+           "<Positions><FiscalString Name=\"Хлеб ржаной\" Quantity=\"1\" PriceWithDiscount=\"" +
+           sum + "\" AmountWithDiscount=\"" + sum +
+           "\" DiscountAmount=\"0\" MeasureOfQuantity=\"0\" VATRate=\"none\" PaymentMethod=\"4\" "
+           "CalculationSubject=\"1\"/></Positions><Payments " +
+           paid("Cash") + " " + paid("ElectronicPayment") + " " + paid("PrePayment") + " " +
+           paid("PostPayment") + " " + paid("Barter") + "/></CheckPackage>";
+}
+
+// The receipts, the same in both orders: in cash, by card, and one sent to the buyer.
+std::vector<DemoStep> Receipts() {
+    return {
+        {"ProcessCheck", {"Electronically=bool:false", "CheckPackage=" + Package(45, "Cash")}},
+        {"ProcessCheck",
+         {"Electronically=bool:false", "CheckPackage=" + Package(120, "ElectronicPayment")}},
+        {"ProcessCheck", {"Electronically=bool:true", "CheckPackage=" + Package(300, "Cash")}},
+    };
+}
+
+// A correction of a sale left unrecorded, made on the register's own account:
+// 4.x gives its basis in an element, 3.x in attributes.
+const std::string kCorrectionData =
+    "<CorrectionData Type=\"0\" Description=\"Продажа без чека\" Date=\"2026-12-20T00:00:00\" "
+    "Number=\"1\"/>";
+const std::string kCorrectionAttributes =
+    " CorrectionType=\"0\" CorrectionBaseName=\"Продажа без чека\" "
+    "CorrectionBaseDate=\"2026-12-20T00:00:00\" CorrectionBaseNumber=\"1\"";
+
+std::vector<DemoStep> Revision4(int32_t registerNumber) {
+    const std::string cashier = "InputParameters=" + kCashierXml;
+    std::vector<DemoStep> steps = {
+        {"GetInterfaceRevision", {}},
+        {"GetDescription", {}},
+        {"EquipmentParameters", {"EquipmentTypeName=wstr:ККТ"}},
+        {"ConnectEquipment",
+         {"EquipmentTypeName=wstr:ККТ",
+          "XMLParameters=" + kHeader + "<Settings><Parameter Name=\"NPP\" Value=\"" +
+              std::to_string(registerNumber) + "\"/></Settings>"}},
+        {"GetDataKKT", {}},
+        {"GetLineLength", {}},
+        {"GetCurrentStatus", {}},
+        {"OpenShift", {cashier}},
+    };
+    for (DemoStep& receipt : Receipts()) steps.push_back(std::move(receipt));
+    std::vector<DemoStep> rest = {
+        {"ProcessCorrectionCheck",
+         {"Electronically=bool:false", "CheckPackage=" + Package(10, "Cash", "", kCorrectionData)}},
+        {"CashInOutcome", {cashier, "Amount=double:1500"}},
+        {"PrintXReport", {cashier}},
+        {"CloseShift", {cashier}},
+        {"SetApplicationInformation",
+         {"XMLApplicationParameters=" + kHeader + "<InputParameters><Parameters ApplicationName=\"vestrel-host demo\" "
+                    "ApplicationVersion=\"" VESTREL_VERSION "\"/></InputParameters>"}},
+        {"DisconnectEquipment", {}},
+    };
+    for (DemoStep& step : rest) steps.push_back(std::move(step));
+    return steps;
+}
+
+std::vector<DemoStep> Revision3(int32_t registerNumber) {
+    const std::string cashier = "InputParameters=" + kCashierXml;
+    std::vector<DemoStep> steps = {
+        {"SetParameter", {"wstr:NPP", "int:" + std::to_string(registerNumber)}},
+        {"Open", {}},
+        {"GetDataKKT", {}},
+        {"GetCurrentStatus", {}},
+        {"OpenShift", {cashier}},
+    };
+    for (DemoStep& receipt : Receipts()) steps.push_back(std::move(receipt));
+    steps.push_back(
+        {"ProcessCorrectionCheck", {"CheckPackage=" + Package(10, "Cash", kCorrectionAttributes)}});
+    steps.push_back({"CloseShift", {cashier}});
+    steps.push_back({"Close", {}});
+    return steps;
+}
+
+}  // namespace
+
+std::vector<DemoStep> DemoSteps(std::string_view className, int32_t registerNumber) {
+    if (className == "TMyClass4") return Revision4(registerNumber);
+    if (className == "TMyClass3") return Revision3(registerNumber);
+    return Revision2004(registerNumber);
 }

@@ -1,5 +1,6 @@
 #include "DriverSession.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "../platform/unicode.h"
@@ -8,15 +9,39 @@
 #include "NearestNames.h"
 
 namespace {
-const char16_t kClassName[] = u"TMyClass";
+
+// The class's name once the library is known to offer it: the platform only
+// asks for a class that GetClassNames lists.
+std::u16string OfferedClass(const V8Library& library, const std::string& className) {
+    if (!library.Loaded()) throw HostError(library.Error());
+    const WCHAR_T* list = library.GetClassNames();
+    std::vector<std::string> offered;
+    std::string names = list ? Utf16ToUtf8(list) : "";
+    for (size_t start = 0; start < names.size();) {
+        size_t end = std::min(names.find('|', start), names.size());
+        if (end > start) offered.push_back(names.substr(start, end - start));
+        start = end + 1;
+    }
+    if (std::find(offered.begin(), offered.end(), className) != offered.end())
+        return Utf8ToUtf16(className);
+    std::string all;
+    for (const std::string& name : offered) all += (all.empty() ? "" : ", ") + name;
+    std::vector<std::string> nearest = NearestNames(className, offered, 1);
+    throw UsageError("no class " + className +
+                     (nearest.empty() ? "" : "; nearest: " + nearest.front()) +
+                     "; the library offers " + (all.empty() ? "none" : all));
+}
+
 }  // namespace
 
-DriverSession::DriverSession(const std::string& libraryPath)
-    : library_(libraryPath), object_(library_, kClassName) {
-    if (!library_.Loaded()) throw HostError(library_.Error());
-    if (!object_.Created()) throw HostError(libraryPath + " makes no TMyClass object");
+DriverSession::DriverSession(const std::string& libraryPath, const std::string& className)
+    : library_(libraryPath),
+      className_(className),
+      wideClassName_(OfferedClass(library_, className)),
+      object_(library_, wideClassName_.c_str()) {
+    if (!object_.Created()) throw HostError(libraryPath + " makes no " + className + " object");
     if (!object_.Init(HostConnection()) || !object_.SetMemManager(memory_.Manager()))
-        throw HostError("the TMyClass object refused to start");
+        throw HostError("the " + className + " object refused to start");
     WCHAR_T* extension = nullptr;
     if (object_.RegisterExtensionAs(&extension)) memory_.Free(extension);
     object_.SetLocale(u"ru_RU");
@@ -53,7 +78,7 @@ MethodInfo DriverSession::Describe(v8long number) {
     info.localizedName = TakeText(object_.GetMethodName(number, 1));
     info.params = object_.GetNParams(number);
     info.returnsValue = object_.HasRetVal(number);
-    std::span<const InterfaceParameter> names = InterfaceParameters(info.name);
+    std::span<const InterfaceParameter> names = InterfaceParameters(className_, info.name);
     if (names.size() == static_cast<size_t>(info.params)) info.names = names;
     return info;
 }

@@ -36,8 +36,9 @@ struct CallRecord {
 
 class DriverSession {
 public:
-    // Throws HostError when the library cannot be loaded or the object made.
-    explicit DriverSession(const std::string& libraryPath);
+    // An object of the class named; throws UsageError when the library offers
+    // no such class, HostError when it cannot be loaded or the object made.
+    DriverSession(const std::string& libraryPath, const std::string& className);
     DriverSession(const DriverSession&) = delete;
     DriverSession& operator=(const DriverSession&) = delete;
     ~DriverSession();
@@ -62,6 +63,8 @@ private:
 
     V8Library library_;
     HostMemory memory_;
+    std::string className_;
+    std::u16string wideClassName_;
     V8Object object_;
     bool ended_ = false;
 };

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-enum class ParamDirection { In, Out };
+enum class ParamDirection { In, Out, InOut };
 
 struct InterfaceParameter {
     std::string_view name;
@@ -13,7 +13,9 @@ struct InterfaceParameter {
 };
 
 // In position order; empty for a method the interface does not name. Looked
-// up by the method's English name as the library reports it.
-std::span<const InterfaceParameter> InterfaceParameters(std::string_view method);
+// up by the class and the method's English name as the library reports them:
+// the revisions name one method's parameters differently.
+std::span<const InterfaceParameter> InterfaceParameters(std::string_view className,
+                                                        std::string_view method);
 
 const char* DirectionName(ParamDirection direction);

@@ -25,6 +25,11 @@ void RecordSteps(RegisterSession& session, CommandRun& run) {
         session.OnCall([&run](const CallRecord& call) { run.steps.push_back(CallJson(call)); });
 }
 
+// The library, and the class when it is not the default one, for a heading.
+std::string Source(const HostOptions& options, const std::string& library) {
+    return options.className == kDefaultClass ? library : options.className + " in " + library;
+}
+
 std::string JsonArray(const std::vector<std::string>& values) {
     std::string out;
     for (const std::string& value : values) out += (out.empty() ? "" : ",") + value;
@@ -35,16 +40,17 @@ std::string JsonArray(const std::vector<std::string>& values) {
 
 void RunMethods(CommandRun& run) {
     const std::string library = Library(run.options);
-    RegisterSession session(library);
+    RegisterSession session(library, run.options.className);
     std::vector<MethodInfo> methods = session.Methods();
     session.Finish();
     run.out = run.options.json ? MethodsJson(methods)
-                               : "Methods of " + library + "\n" + MethodsText(methods);
+                               : "Methods of " + Source(run.options, library) + "\n" +
+                                     MethodsText(methods);
 }
 
 void RunCall(CommandRun& run) {
     const std::string library = Library(run.options);
-    RegisterSession session(library);
+    RegisterSession session(library, run.options.className);
     RecordSteps(session, run);
     std::vector<std::string> args(run.options.operands.begin() + 1, run.options.operands.end());
     // A mistyped call fails before the register is touched.
@@ -53,18 +59,19 @@ void RunCall(CommandRun& run) {
     CallRecord call = session.Call(planned);
     session.Finish();
     run.out = run.options.json ? CallJson(call) + "\n"
-                               : "Register " + std::to_string(run.options.npp) + ", " + library +
-                                     "\n" + CallText(call);
+                               : "Register " + std::to_string(run.options.npp) + ", " +
+                                     Source(run.options, library) + "\n" + CallText(call);
 }
 
 void RunDemo(CommandRun& run) {
     const std::string library = Library(run.options);
-    RegisterSession session(library);
+    RegisterSession session(library, run.options.className);
     RecordSteps(session, run);
     const int32_t number = run.options.npp;
     if (!run.options.json)
-        run.out = "Vestrel demo session, register " + std::to_string(number) + ", " + library + "\n";
-    for (const DemoStep& step : DemoSteps(number)) {
+        run.out = "Vestrel demo session, register " + std::to_string(number) + ", " +
+                  Source(run.options, library) + "\n";
+    for (const DemoStep& step : DemoSteps(run.options.className, number)) {
         CallRecord call = session.CallOwn(step.method, step.args);
         if (!run.options.json) run.out += "\n" + CallText(call);
     }
@@ -76,7 +83,7 @@ void RunDemo(CommandRun& run) {
 void RunVersion(CommandRun& run) {
     run.out = "vestrel-host " VESTREL_VERSION "\n";
     const std::string library = Library(run.options);
-    RegisterSession session(library);
+    RegisterSession session(library, std::string(kDefaultClass));
     CallRecord call = session.CallOwn("GetVersion", {});
     session.Finish();
     if (run.options.json)

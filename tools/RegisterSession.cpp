@@ -6,9 +6,9 @@
 
 namespace {
 
-bool TakesDeviceId(const MethodInfo& method) {
+bool DeviceIdAt0(const MethodInfo& method, ParamDirection direction) {
     return !method.names.empty() && method.names[0].name == "DeviceID" &&
-           method.names[0].direction == ParamDirection::In;
+           method.names[0].direction == direction;
 }
 
 }  // namespace
@@ -39,12 +39,13 @@ CallRecord RegisterSession::Call(const PlannedCall& call) {
     std::vector<Argument> args;
     for (const std::optional<Argument>& arg : call.args) args.push_back(arg.value_or(Argument{}));
     // The subsystem passes the DeviceID back as the string it keeps it in.
-    if (deviceId_ && !args.empty() && !call.args[0] && TakesDeviceId(call.method))
+    if (deviceId_ && !args.empty() && !call.args[0] && DeviceIdAt0(call.method, ParamDirection::In))
         args[0] = *deviceId_;
     CallRecord record = driver_.Call(call.method, args);
     if (onCall_) onCall_(record);
-    if (call.method.name == "Open" && !record.written.empty() && record.written[0])
-        deviceId_ = Utf8ToUtf16(record.params[0].text);
+    bool handsOut = DeviceIdAt0(call.method, ParamDirection::Out) ||
+                    DeviceIdAt0(call.method, ParamDirection::InOut);
+    if (handsOut && record.written[0]) deviceId_ = Utf8ToUtf16(record.params[0].text);
     return record;
 }
 

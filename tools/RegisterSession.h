@@ -1,6 +1,6 @@
 // The driver object held as the connected-equipment subsystem holds it: set to
-// one register with SetParameter NPP and Open, then called with the DeviceID
-// that Open handed out.
+// one register with SetParameter NPP and Open (or ConnectEquipment), then
+// called with the DeviceID handed out.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +20,18 @@ struct PlannedCall {
 
 class RegisterSession {
 public:
-    // Throws HostError when the library cannot be loaded or the object made.
-    explicit RegisterSession(const std::string& libraryPath) : driver_(libraryPath) {}
+    // Throws UsageError when the library offers no such class, HostError when
+    // it cannot be loaded or the object made.
+    RegisterSession(const std::string& libraryPath, const std::string& className)
+        : driver_(libraryPath, className) {}
 
     // Throws UsageError for an unknown method or arguments that do not fit it.
     PlannedCall Plan(std::string_view method, const std::vector<std::string>& typedArgs);
     // SetParameter NPP, then Open; throws HostError when either fails.
     void Connect(int32_t npp);
     // Position 0, when the interface names it an input DeviceID and the call
-    // leaves it out, gets the DeviceID of the last Open. An Open keeps its own.
+    // leaves it out, gets the DeviceID last handed out (by Open or
+    // ConnectEquipment), which keep their own.
     CallRecord Call(const PlannedCall& call);
     // A call of the tool's own: a method the library lacks is a HostError.
     CallRecord CallOwn(std::string_view method, const std::vector<std::string>& typedArgs);

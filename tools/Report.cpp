@@ -94,7 +94,7 @@ std::string MethodsText(const std::vector<MethodInfo>& methods) {
                (m.returnsValue ? "yes" : "no") + "\n";
         for (size_t i = 0; i < m.names.size(); ++i)
             out += "      " + std::to_string(i) + " " +
-                   Padded(DirectionName(m.names[i].direction), 4) + std::string(m.names[i].name) +
+                   Padded(DirectionName(m.names[i].direction), 3) + " " + std::string(m.names[i].name) +
                    "\n";
     }
     return out;

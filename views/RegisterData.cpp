@@ -5,21 +5,44 @@
 #include "../platform/unicode.h"
 #include "Xml.h"
 
+namespace {
+
+// Each particular under its name in revision 2004's register-data document and
+// in the later revisions' TableParametersKKT.
+struct Particular {
+    std::string RegisterData::*field;
+    const char* name2004;
+    const char* laterName;
+};
+constexpr Particular kParticulars[] = {
+    {&RegisterData::organisation, "OrganizationName", "CompanyName"},
+    {&RegisterData::inn, "VATIN", "INN"},
+    {&RegisterData::address, "AddressSettle", "SaleAddress"},
+    {&RegisterData::place, "PlaceSettle", "SaleLocation"},
+    {&RegisterData::storageNumber, "FNSerialNumber", "FNSerialNumber"},
+    {&RegisterData::registrationNumber, "KKTNumber", "KKTNumber"},
+    {&RegisterData::serialNumber, "KKTSerialNumber", "KKTSerialNumber"},
+    {&RegisterData::site, "FNSWebSite", "FNSURL"},
+    {&RegisterData::taxVariant, "TaxVariant", "TaxationSystems"},
+};
+
+}  // namespace
+
 RegisterData ReadRegisterData(std::string_view xml) {
     RegisterData data;
     XmlDocument document = ParseXml(xml);
-    auto take = [&document](const char* name, std::string& field) {
-        if (const std::string* value = document.root.Attribute(name)) field = *value;
-    };
-    take("OrganizationName", data.organisation);
-    take("VATIN", data.inn);
-    take("AddressSettle", data.address);
-    take("PlaceSettle", data.place);
-    take("FNSerialNumber", data.storageNumber);
-    take("KKTNumber", data.registrationNumber);
-    take("KKTSerialNumber", data.serialNumber);
-    take("FNSWebSite", data.site);
-    take("TaxVariant", data.taxVariant);
+    for (const Particular& particular : kParticulars)
+        if (const std::string* value = document.root.Attribute(particular.name2004))
+            data.*particular.field = *value;
+    return data;
+}
+
+RegisterData IdentityRegisterData(const JsonValue& identity) {
+    RegisterData data;
+    for (const Particular& particular : kParticulars) {
+        const JsonValue* value = identity.Member(particular.laterName);
+        if (value && value->kind == JsonValue::Kind::String) data.*particular.field = value->text;
+    }
     return data;
 }
 

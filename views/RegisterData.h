@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Json.h"
+
 struct RegisterData {
     std::string organisation, inn, address, place;
     std::string storageNumber;       // ФН №: FNSerialNumber
@@ -14,8 +16,13 @@ struct RegisterData {
     std::string taxVariant;          // as written
 };
 
-// From a register-data document in UTF-8; what it lacks stays empty.
+// From a register-data document of revision 2004 in UTF-8; what it lacks
+// stays empty.
 RegisterData ReadRegisterData(std::string_view xml);
+
+// From a record's identity, which names the data as TableParametersKKT of
+// revisions 3.x and 4.x does; what it lacks stays empty.
+RegisterData IdentityRegisterData(const JsonValue& identity);
 
 // The register's: the document the driver answers.
 const RegisterData& TheRegisterData();

@@ -328,7 +328,11 @@ private:
 
 TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
     TapeSlip slip;
-    SlipWriter out(*this, data_, slip);
+    // A record that carries its register's data prints that register's.
+    const bool own = record.identity.kind == JsonValue::Kind::Object;
+    const RegisterData ownData = own ? IdentityRegisterData(record.identity) : RegisterData{};
+    const RegisterData& data = own ? ownData : data_;
+    SlipWriter out(*this, data, slip);
     TapeLines& lines = slip.lines;
     if (record.document) ++documents_;
     if (record.IsReceipt()) {
@@ -352,7 +356,7 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
             out.Lines(receipt, found);
             Columns(Say(W::Total), "=" + FormatMoney(receipt.total), lines);
             out.Payments(receipt);
-            std::optional<int64_t> tax = Code(found.taxVariant ? found.taxVariant : &data_.taxVariant);
+            std::optional<int64_t> tax = Code(found.taxVariant ? found.taxVariant : &data.taxVariant);
             std::string taxSystem = tax ? TaxSystemWord(*tax, language_) : "";
             if (!taxSystem.empty()) Wrap(taxSystem, lines);
             else if (found.taxVariant) Wrap(std::string(Say(W::TaxSystem)) + ": " + *found.taxVariant, lines);
@@ -363,7 +367,7 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
             std::string time = QrTime(record.time);
             if (receipt.operation != Operation::Unknown && record.document && !time.empty())
                 slip.qr = "t=" + time + "&s=" + FormatMoney(receipt.total) + "&fn=" +
-                          data_.storageNumber + "&i=" + std::to_string(*record.document) +
+                          data.storageNumber + "&i=" + std::to_string(*record.document) +
                           "&fp=" + record.fiscalSign + "&n=" +
                           std::to_string(static_cast<int>(receipt.operation));
         }
