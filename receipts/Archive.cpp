@@ -131,7 +131,7 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
 }
 
 void ArchiveReader::FollowMarking(ArchiveRecord& record) {
-    if (record.kind == "km-session-open" || record.kind == "km-session-close") {
+    if (record.kind == "km-open" || record.kind == "km-close") {
         session_.clear();
     } else if (record.kind == "km-request") {
         std::optional<MarkingOutcome> outcome = OutcomeNamed(record.outcome);

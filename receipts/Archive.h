@@ -16,8 +16,8 @@
 
 struct ArchiveRecord {
     // shift-open, shift-close, receipt, correction, cash, x-report, text,
-    // fn-operation, settlements, refused; of marked goods km-session-open,
-    // km-session-close, km-request, km-result, km-confirm
+    // fn-operation, settlements, refused; of marked goods km-open,
+    // km-close, km-request, km-result, km-confirm
     std::string kind;
     std::string time;
     std::optional<int64_t> shift, document;

@@ -470,7 +470,7 @@ std::string Mark(const std::string& code) { return "MarkingCode=\\\"" + EncodeBa
 
 TEST(Archive, JudgesMarkedPositionsByTheSessionsRequests) {
     std::string archive =
-        Line("shift-open", 1, 1, "{}") + Km("session-open", "") +
+        Line("shift-open", 1, 1, "{}") + Km("open", "") +
         Request("g1", "A-valid", "valid") + Confirm("g1", 0) +
         Request("g2", "B-invalid", "invalid") + Confirm("g2", 1) +
         Request("g3", "C-status", "status") + Confirm("g3", 0) +
@@ -484,7 +484,7 @@ TEST(Archive, JudgesMarkedPositionsByTheSessionsRequests) {
                        ">"}) +
         // The numbered receipt ended the session; so does the next one's opening.
         MarkedSale(3, {Mark("A-valid")}) +
-        Request("g7", "A-valid", "valid") + Confirm("g7", 0) + Km("session-open", "") +
+        Request("g7", "A-valid", "valid") + Confirm("g7", 0) + Km("open", "") +
         MarkedSale(4, {Mark("A-valid")}) +
         Request("g8", "A-valid", "valid") + Confirm("g8", 0) + MarkedSale(5, {Mark("A-valid")});
     Recorded recorded;

@@ -19,14 +19,14 @@ void TMyClass::MarkingStep(const V8Variant* Params, std::string_view kind,
 }
 
 void TMyClass::OpenMarking(const V8Variant* Params) {
-    MarkingStep(Params, "km-session-open", [](StateFile& state) {
+    MarkingStep(Params, "km-open", [](StateFile& state) {
         OpenMarkingSession(state);
         return std::optional<std::string>("");
     });
 }
 
 void TMyClass::CloseMarking(const V8Variant* Params) {
-    MarkingStep(Params, "km-session-close", [](StateFile& state) {
+    MarkingStep(Params, "km-close", [](StateFile& state) {
         CloseMarkingSession(state);
         return std::optional<std::string>("");
     });
