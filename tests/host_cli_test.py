@@ -42,7 +42,11 @@ NOT_AN_ADDIN = r"C:\windows\system32\kernel32.dll" if WINDOWS else loaded_librar
 # The equipment library's 4.x order, and the 3.x one.
 DEMO_4 = ["GetInterfaceRevision", "GetDescription", "EquipmentParameters", "ConnectEquipment",
           "GetDataKKT", "GetLineLength", "GetCurrentStatus", "OpenShift", "ProcessCheck",
-          "ProcessCheck", "ProcessCheck", "ProcessCorrectionCheck", "CashInOutcome",
+          "ProcessCheck", "ProcessCheck",
+          # a marked position checked and sold, and a second code checked and left out
+          "OpenSessionRegistrationKM", "RequestKM", "GetProcessingKMResult", "ConfirmKM",
+          "RequestKM", "GetProcessingKMResult", "ConfirmKM", "ProcessCheck",
+          "ProcessCorrectionCheck", "CashInOutcome",
           "PrintXReport", "CloseShift", "SetApplicationInformation", "DisconnectEquipment"]
 DEMO_3 = ["SetParameter", "Open", "GetDataKKT", "GetCurrentStatus", "OpenShift", "ProcessCheck",
           "ProcessCheck", "ProcessCheck", "ProcessCorrectionCheck", "CloseShift", "Close"]

@@ -140,7 +140,7 @@ class Tape(unittest.TestCase):
         status, out, err = run("--json", "--npp", "7", "journal")
         self.assertEqual((status, err), (0, ""))
         receipts = [r for r in json.loads(out) if r["kind"] in ("receipt", "correction")]
-        self.assertEqual(len(receipts), 4)
+        self.assertEqual(len(receipts), 5)
         identity = receipts[0]["identity"]
         status, tape, err = run("--npp", "7", "tape")
         self.assertEqual((status, err), (0, ""))
@@ -150,6 +150,10 @@ class Tape(unittest.TestCase):
             self.assertIn(identity[key], receipt_slips[0], key)
         for record in receipts:
             self.assertIn(record["fiscalSign"], tape)
+        # The marked position, checked and valid; the code left out is on no slip.
+        self.assertIn("[М+] Молоко 3,2%\n", tape)
+        self.assertIn("  КМ 010460123456789021vstrlDEMO0001<GS>93Ab12\n", tape)
+        self.assertNotIn("DEMO0002", tape)
         if WINDOWS:
             return  # the page's pictures are read back on Linux
         page_file = os.path.join(PROFILE, "register-7.html")
