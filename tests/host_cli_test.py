@@ -741,6 +741,31 @@ class Marking(unittest.TestCase):
                                         "  GTIN 04601234567890  fail Нет связи с ОИСМ\n")
         self.assertEqual(ok("--clear"), "register 91: nothing was armed\n")
 
+    def test_a_code_requested_in_one_process_is_confirmed_in_another(self):
+        def call(cls, *args):
+            return run_json("--npp", "93", "--class", cls, "call", *args)
+
+        code = __import__("base64").b64encode(self.CODE.encode()).decode()
+        call("TMyClass4", "OpenShift")
+        call("TMyClass4", "OpenSessionRegistrationKM")
+        request = call("TMyClass4", "RequestKM",
+                       f'RequestKM=wstr:<RequestKM GUID="g-93" MarkingCode="{code}" PlannedStatus="1"/>')
+        self.assertIn('CheckingResult="true"', request["params"][2]["value"])
+        # Another process, another class: one session on the register.
+        result = call("TMyClass3", "GetProcessingKMResult")
+        self.assertIn('GUID="g-93" Result="true" ResultCode="15"', result["params"][1]["value"])
+        self.assertEqual(result["params"][2]["value"], 0)
+        self.assertTrue(call("TMyClass3", "ConfirmKM", "GUID=wstr:g-93", "ConfirmationType=int:0")["return"]["value"])
+        sale = ('CheckPackage=wstr:<CheckPackage><Parameters OperationType="1"/><Positions>'
+                '<FiscalString Name="Молоко" Quantity="1" PriceWithDiscount="90" AmountWithDiscount="90" '
+                f'VATRate="none" MarkingCode="{code}"/></Positions><Payments Cash="90"/></CheckPackage>')
+        call("TMyClass4", "ProcessCheck", sale)
+        self.assertEqual(run("--npp", "93", "check")[:2], (0, ""))
+        # The receipt ended the session: the same code again was never checked in it.
+        call("TMyClass4", "ProcessCheck", sale)
+        status, out, _ = run("--npp", "93", "check")
+        self.assertEqual((status, out), (1, 'document 3: position 1 "Молоко": marking code not checked\n'))
+
     def test_what_it_refuses(self):
         for args, message in [
             (["X"], "marking needs a code and an outcome"),
