@@ -17,10 +17,10 @@ inline V8Library& Library() {
 
 struct HostedObject {
     HostMemory memory;
-    V8Object object{Library(), u"TMyClass"};
+    V8Object object;
     v8long processCheck = -1;
 
-    HostedObject() {
+    explicit HostedObject(const char16_t* className = u"TMyClass") : object(Library(), className) {
         object.Init(nullptr);
         object.SetMemManager(memory.Manager());
         processCheck = object.FindMethod(u"ProcessCheck");
@@ -38,6 +38,20 @@ struct HostedObject {
         memory.Release(ret);
         for (V8Variant& p : params) memory.Release(p);
         return document;
+    }
+
+    // The same through a 3.x or 4.x class: its four parameters, the package
+    // given, and the length of the XML it hands back; -1 when the call failed.
+    int32_t RevisionProcessCheck(int32_t registerNumber, std::u16string_view package) {
+        V8Variant params[4] = {HostInt(registerNumber), HostBool(false),
+                               HostWideText(memory, package)};
+        V8Variant ret{};
+        bool ok = object.CallAsFunc(processCheck, &ret, params, 4) && V8TypeOf(ret) == VTYPE_BOOL &&
+                  ret.bVal && V8TypeOf(params[3]) == VTYPE_PWSTR;
+        int32_t length = ok ? static_cast<int32_t>(params[3].wstrLen) : -1;
+        memory.Release(ret);
+        for (V8Variant& p : params) memory.Release(p);
+        return length;
     }
 };
 

@@ -28,6 +28,14 @@ BENCHMARK(ProcessCheckThroughTables);
 
 // The same under every rule, on an open shift: the shift checked, the package
 // read for findings and the shift's counters kept.
+const std::u16string kPackage =
+    u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><CheckPackage>"
+    u"<Parameters CashierName=\"Иванова А. П.\" OperationType=\"1\" TaxVariant=\"0\"/>"
+    u"<Positions><FiscalString Name=\"Хлеб ржаной\" Quantity=\"2\" PriceWithDiscount=\"45.50\""
+    u" AmountWithDiscount=\"91\" VATRate=\"none\"/><FiscalString Name=\"Молоко\" Quantity=\"1\""
+    u" PriceWithDiscount=\"89\" AmountWithDiscount=\"89\" VATRate=\"10\"/></Positions>"
+    u"<Payments Cash=\"100\" ElectronicPayment=\"80\"/></CheckPackage>";
+
 void ProcessCheckEveryRule(benchmark::State& state) {
     constexpr int32_t kRuled = 2;
     HostedObject hosted;
@@ -36,18 +44,24 @@ void ProcessCheckEveryRule(benchmark::State& state) {
         << "[MAIN]\r\nCurrentSmena=1\r\nCurrentCheck=0\r\nStatus=2\r\nShiftOpened="
         << PlatformLocalTime() << "\r\nShiftReceipts=0\r\nShiftDocuments=1\r\n[RULES]\r\n"
         << "ShiftOrder=1\r\nShiftLength=1\r\nReceiptCheck=1\r\nShiftCounters=1\r\n";
-    const std::u16string package =
-        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><CheckPackage>"
-        u"<Parameters CashierName=\"Иванова А. П.\" OperationType=\"1\" TaxVariant=\"0\"/>"
-        u"<Positions><FiscalString Name=\"Хлеб ржаной\" Quantity=\"2\" PriceWithDiscount=\"45.50\""
-        u" AmountWithDiscount=\"91\" VATRate=\"none\"/><FiscalString Name=\"Молоко\" Quantity=\"1\""
-        u" PriceWithDiscount=\"89\" AmountWithDiscount=\"89\" VATRate=\"10\"/></Positions>"
-        u"<Payments Cash=\"100\" ElectronicPayment=\"80\"/></CheckPackage>";
     for (auto _ : state)
-        if (hosted.ProcessCheck(kRuled, package) < 0)
+        if (hosted.ProcessCheck(kRuled, kPackage) < 0)
             return state.SkipWithError("ProcessCheck refused under the rules");
 }
 BENCHMARK(ProcessCheckEveryRule);
+
+// A receipt through TMyClass4: the package read, the shift's totals counted,
+// the document signed and recorded with the register's data, and
+// DocumentOutputParameters written.
+void ProcessCheckTMyClass4(benchmark::State& state) {
+    constexpr int32_t kFour = 3;
+    HostedObject hosted(u"TMyClass4");
+    if (!hosted.object.Created()) return state.SkipWithError(Library().Error().c_str());
+    for (auto _ : state)
+        if (hosted.RevisionProcessCheck(kFour, kPackage) < 0)
+            return state.SkipWithError("ProcessCheck of TMyClass4 failed");
+}
+BENCHMARK(ProcessCheckTMyClass4);
 
 bool Replace(const std::string& path, const std::string& bytes, bool syncFolder) {
     std::string temporary = path + ".tmp";

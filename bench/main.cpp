@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     if (ruled > 0 && floor > 0)
         std::printf("ProcessCheck, every rule on / floor: %.2f (goal 1.3 or less; %.1f us)\n",
                     ruled / floor, ruled / 1e3);
+    double four = ns("ProcessCheckTMyClass4");
+    if (four > 0 && floor > 0)
+        std::printf("ProcessCheck of TMyClass4, XML out / floor: %.2f (goal 1.3 or less; %.1f us)\n",
+                    four / floor, four / 1e3);
     double unflushed = ns("Floor/folder_not_flushed");
     if (receipt > 0 && unflushed > 0)
         std::printf("ProcessCheck / floor without the folder flushed: %.2f (%.1f us)\n",

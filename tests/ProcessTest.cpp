@@ -44,11 +44,12 @@ std::optional<fs::path> OtherWidthFolder() {
 }
 
 std::unique_ptr<ChildProcess> StartWorker(const fs::path& folder, const TempProfile& profile,
-                                          int32_t number, long receipts) {
+                                          int32_t number, long receipts,
+                                          const std::string& className = "TMyClass") {
     auto worker = std::make_unique<ChildProcess>(
         (folder / kWorker).string(),
         std::vector<std::string>{profile.AppData().string(), std::to_string(number),
-                                 std::to_string(receipts)});
+                                 std::to_string(receipts), className});
     std::string line;
     EXPECT_TRUE(worker->ReadLine(line) && line == "ready") << (folder / kWorker).string();
     return worker;
@@ -90,11 +91,16 @@ constexpr int kKills = 40;
 
 // The numbers that so many workers, started together, were handed out, in
 // order; on Windows half of the workers of the other width, when it is there.
-std::vector<int> NumbersOfWorkers(const TempProfile& profile, int32_t number, int count, long each) {
+// The workers take the classes given in turns, in pairs, so that both widths
+// have each.
+std::vector<int> NumbersOfWorkers(const TempProfile& profile, int32_t number, int count, long each,
+                                  const std::vector<std::string>& classes = {"TMyClass"}) {
     std::optional<fs::path> other = OtherWidthFolder();
     std::vector<std::unique_ptr<ChildProcess>> workers;
     for (int i = 0; i < count; ++i) {
-        workers.push_back(StartWorker(other && i % 2 == 1 ? *other : OwnFolder(), profile, number, each));
+        const std::string& className = classes[static_cast<size_t>(i / 2) % classes.size()];
+        workers.push_back(StartWorker(other && i % 2 == 1 ? *other : OwnFolder(), profile, number,
+                                      each, className));
         if (!workers.back()->Started()) {
             ADD_FAILURE() << "worker " << i << " did not start";
             return {};
@@ -151,6 +157,37 @@ TEST(SharedRegister, ShiftCountersEqualWhatWasHandedOut) {
               "[MAIN]\r\nCurrentSmena=1\r\nCurrentCheck=" + std::to_string(total + 1) +
                   "\r\nStatus=2\r\nShiftReceipts=" + std::to_string(total) +
                   "\r\nShiftDocuments=" + std::to_string(total + 1) + "\r\n" + rules);
+#if defined(_WIN32)
+    if (!OtherWidthFolder()) GTEST_SKIP() << "only processes of this width took part";
+#endif
+}
+
+// The 3.x and 4.x classes on one register, in processes of both widths: their
+// numbers run on past what TMyClass would wrap at, each once, each recorded once.
+TEST(SharedRegister, RevisionClassesHandEveryNumberOnce) {
+    constexpr int kProcesses = 8;
+#if defined(_WIN32)
+    constexpr long kEach = 20;
+#else
+    constexpr long kEach = 60;
+#endif
+    constexpr int kStart = 9990;
+    TempProfile profile;
+    fs::create_directories(profile.StateFolder());
+    WriteBytes(profile.StateFile(6), "[MAIN]\r\nCurrentCheck=" + std::to_string(kStart) + "\r\n");
+    std::vector<int> numbers =
+        NumbersOfWorkers(profile, 6, kProcesses, kEach, {"TMyClass3", "TMyClass4"});
+    std::vector<int> expected(kProcesses * kEach);
+    std::iota(expected.begin(), expected.end(), kStart + 1);
+    EXPECT_EQ(numbers, expected);
+    std::vector<int> archived;
+    for (const std::string& line : ArchiveLines(profile.StateFolder() / "Vestrel_6.journal")) {
+        size_t at = line.find("\"doc\":");
+        EXPECT_NE(line.find("\"revision\":"), std::string::npos) << line;
+        if (at != std::string::npos) archived.push_back(std::atoi(line.c_str() + at + 6));
+    }
+    std::sort(archived.begin(), archived.end());
+    EXPECT_EQ(archived, expected) << "one record per number";
 #if defined(_WIN32)
     if (!OtherWidthFolder()) GTEST_SKIP() << "only processes of this width took part";
 #endif

@@ -859,6 +859,39 @@ class Rules(unittest.TestCase):
                 expect_one_line_failure(self, run(*args), expected_status, message)
 
 
+class Settings(unittest.TestCase):
+    """register and storage show and set a register's data and its storage's conditions."""
+
+    def test_defaults_are_each_registers_own_and_a_key_set_is_kept(self):
+        first, second = run_json("--npp", "71", "register")["register"], run_json("--npp", "72", "register")["register"]
+        for key in ("INN", "KKTNumber", "FNSerialNumber", "KKTSerialNumber"):
+            self.assertNotEqual(first[key], second[key], key)
+        self.assertEqual((len(first["FNSerialNumber"]), len(first["KKTNumber"]), len(first["INN"])), (16, 16, 10))
+        self.assertFalse(os.path.exists(state_file(71)), "showing makes no file")
+        out = run("--npp", "71", "register", "CompanyName", "ООО «Ромашка»")[1]
+        self.assertIn("  CompanyName                   ООО «Ромашка»\n", out)
+        self.assertEqual(run_json("--npp", "71", "register")["register"]["CompanyName"], "ООО «Ромашка»")
+        storage = run_json("--npp", "71", "storage", "BacklogDocumentsCounter", "3")["storage"]
+        self.assertEqual(storage["BacklogDocumentsCounter"], "3")
+        self.assertEqual(storage["FNError"], "false")
+        run("--npp", "71", "storage", "FNValidityDate", "2027-06-30T00:00:00")
+        self.assertEqual(run_json("--npp", "71", "storage")["storage"]["FNValidityDate"], "2027-06-30T00:00:00")
+
+    def test_each_error_is_one_line_and_a_status(self):
+        cases = [
+            (["register", "Nope", "1"], 2, '"Nope" is not a key of register; the keys are: KKTNumber, '),
+            (["storage", "Nope", "1"], 2, "the keys are: BacklogDocumentsCounter, BacklogDocumentFirstDateTime"),
+            (["register", "INN"], 2, "register takes a key and its value"),
+            (["register", "INN", "77O7"], 2, 'INN takes a number of digits, not "77O7"'),
+            (["storage", "FNFail", "yes"], 2, 'FNFail takes true or false, not "yes"'),
+            (["storage", "FNValidityDate", "2027-02-30T00:00:00"], 2, "FNValidityDate takes a time"),
+        ]
+        for args, expected_status, message in cases:
+            with self.subTest(args=args):
+                expect_one_line_failure(self, run("--npp", "73", *args), expected_status, message)
+        self.assertFalse(os.path.exists(state_file(73)))
+
+
 class Demo(unittest.TestCase):
     def test_session_runs_in_order(self):
         status, out, err = run("demo")

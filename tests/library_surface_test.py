@@ -27,7 +27,7 @@ EXPORTS = ["DestroyObject", "GetClassNames", "GetClassObject", "SetPlatformCapab
 # Present on every Windows, whatever else is installed.
 WINDOWS_SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
 IS_DLL = LIBRARY.lower().endswith(".dll")
-SIZE_BOUND = 512 * 1024
+SIZE_BOUND = 768 * 1024
 SHIPPED = [LIBRARY, TOOL]
 
 

@@ -6,6 +6,7 @@
 #include "LibraryCommands.h"
 #include "MarkingCommands.h"
 #include "RuleCommands.h"
+#include "SettingCommands.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ void RunArchive(CommandRun& run) { run.status = RunArchiveCommand(run.options, r
 void RunFaults(CommandRun& run) { run.out = RunFaultCommand(run.options); }
 
 void RunRules(CommandRun& run) { run.out = RunRuleCommand(run.options); }
+
+void RunSettings(CommandRun& run) { run.out = RunSettingCommand(run.options); }
 
 void RunMarking(CommandRun& run) { run.out = RunMarkingCommand(run.options); }
 
@@ -140,6 +143,25 @@ const CommandSpec kCommands[] = {
      "tried at once. No library is loaded.\n",
      "shift-opened -25\nshift-opened 2026-12-20T09:00:00",
      1, 1, true, RunRules, nullptr},
+    {"register", "register [KEY VALUE]", "the register's data, or sets one of them",
+     "Shows the register's data as TMyClass3 and TMyClass4 report it in\n"
+     "TableParametersKKT (CompanyName, INN, SaleAddress, KKTNumber, FNSerialNumber,\n"
+     "...), or sets KEY to VALUE in the state file's section REGISTER. A key not set\n"
+     "has its default, each register's own. Numbers take digits, the Is... keys true\n"
+     "or false. No library is loaded.\n",
+     "register\nregister CompanyName \"ООО «Ромашка»\"\nregister INN 7707083893",
+     0, 2, true, RunSettings, nullptr},
+    {"storage", "storage [KEY VALUE]", "the fiscal storage's conditions, or sets one of them",
+     "Shows the fiscal storage's conditions as TMyClass3 and TMyClass4 report them\n"
+     "in OutputParameters, or sets KEY to VALUE in the state file's section STORAGE:\n"
+     "  BacklogDocumentsCounter       documents not yet sent to the operator\n"
+     "  BacklogDocumentFirstDateTime  the first one's time (YYYY-MM-DDTHH:MM:SS)\n"
+     "  FNValidityDate                valid until (default: 13 months from first use)\n"
+     "  FNError FNOverflow FNFail     urgent replacement, memory nearly full,\n"
+     "                                resource exhausted: true or false\n"
+     "No library is loaded.\n",
+     "storage\nstorage BacklogDocumentsCounter 3\nstorage FNOverflow true",
+     0, 2, true, RunSettings, nullptr},
     {"marking", "marking [CODE|--base64 CODE|--gtin GTIN OUTCOME | --clear [CODE]]",
      "how the register's marking-code checks answer, per code or GTIN",
      "Arms the answer of the check of a marking code (RequestKM and\n"

@@ -18,6 +18,7 @@ class StateFile;
 
 class TMyClass : public TV8UserObject {
 public:
+    TMyClass() = default;
     static TV8UserObject* Create() { return new TMyClass; }
     bool Init() override { return true; }
 
@@ -57,7 +58,6 @@ public:
                                           int32_t ParamCount);
 
 protected:
-    TMyClass() = default;
     // A class of a later interface revision: its records say which, its
     // numbers run on past 9999, it keeps the shift's opening time and totals,
     // the register's first use, and signs its documents.
