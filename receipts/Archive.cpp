@@ -95,6 +95,7 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     record.shift = IntegerOf(json->Member("shift"));
     record.document = IntegerOf(json->Member("doc"));
     record.fiscalSign = TextOf(json->Member("fiscalSign"));
+    record.revision = IntegerOf(json->Member("revision"));
     record.method = TextOf(json->Member("method"));
     record.code = Written(json->Member("code"));
     record.reason = TextOf(json->Member("reason"));

@@ -23,6 +23,8 @@ struct ArchiveRecord {
     std::optional<int64_t> shift, document;
     std::string fiscalSign;
     JsonValue input;  // what the application passed, under the interface's parameter names
+    // The interface revision of the class that made it; none for TMyClass's.
+    std::optional<int64_t> revision;
     // Of a document numbered by a class of revision 3.x or 4.x: the register's
     // data as it stood, under TableParametersKKT's names; null otherwise.
     JsonValue identity;

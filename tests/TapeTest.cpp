@@ -114,9 +114,10 @@ TEST(Tape, MarksEachMarkedPositionWithItsCheck) {
 }
 
 // Two registers on one archive: a document that carries its register's data
-// prints that register, one without prints the fixed data; each QR code
-// carries its own storage number and fiscal sign. A correction passed as
-// CheckPackage is read as the receipt it is.
+// prints that register, and so does a later revision's record that carries
+// none (its cash); one of TMyClass prints the fixed data. Each QR code carries
+// its own storage number and fiscal sign. A correction passed as CheckPackage
+// is read as the receipt it is.
 TEST(Tape, ARecordWithItsRegistersDataPrintsThatRegister) {
     const std::string identity =
         "\"identity\":{\"CompanyName\":\"ООО Ромашка\",\"INN\":\"7712345678\","
@@ -138,7 +139,9 @@ TEST(Tape, ARecordWithItsRegistersDataPrintsThatRegister) {
         "\"fiscalSign\":\"2718281828\",\"input\":{\"CheckPackage\":\"" + package + "\"}," +
         identity + "}\n"
         "{\"kind\":\"receipt\",\"time\":\"2026-12-22T08:30:00\",\"shift\":1,\"doc\":4,"
-        "\"fiscalSign\":\"00010101\",\"input\":{\"CheckPackage\":\"" + package + "\"}}\n";
+        "\"fiscalSign\":\"00010101\",\"input\":{\"CheckPackage\":\"" + package + "\"}}\n"
+        "{\"kind\":\"cash\",\"time\":\"2026-12-22T08:40:00\",\"shift\":1,\"revision\":4005,"
+        "\"input\":{\"Amount\":100}}\n";
 
     struct Slips : ArchiveVisitor {
         TapeLayout layout{TapeLanguage::Russian};
@@ -149,13 +152,13 @@ TEST(Tape, ARecordWithItsRegistersDataPrintsThatRegister) {
     } out;
     ArchiveReader reader(out);
     ReadArchiveText(archive, reader);
-    ASSERT_EQ(out.slips.size(), 4u);
+    ASSERT_EQ(out.slips.size(), 5u);
     auto text = [&](size_t i) {
         std::string all;
         for (const std::string& line : out.slips[i].lines) all += line + "\n";
         return all;
     };
-    for (size_t i : {0, 1, 2}) {
+    for (size_t i : {0, 1, 2, 4}) {
         std::string slip = text(i);
         for (const char* expected : {"ООО Ромашка", "7712345678", "Москва, ул. Тверская, 1", "Касса 2"})
             EXPECT_NE(slip.find(expected), std::string::npos) << expected << "\n" << slip;

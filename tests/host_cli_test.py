@@ -965,7 +965,7 @@ class Classes(unittest.TestCase):
     def test_an_unknown_class_names_those_the_library_offers(self):
         offered = "the library offers TMyClass, TMyClass3, TMyClass4"
         for args, message in [
-                (["methods", "--class", "TMyClas4"], "no class TMyClas4; nearest: TMyClass4; " + offered),
+                (["methods", "--class", "MyClass4"], "no class MyClass4; nearest: TMyClass4; " + offered),
                 (["demo", "--class", "tmyclass3"], "no class tmyclass3; nearest: TMyClass3; " + offered),
                 (["call", "GetVersion", "--class="], "--class needs a class name"),
                 (["journal", "--class", "TMyClass4"], "--class is not an option of journal")]:

@@ -326,12 +326,21 @@ private:
 
 }  // namespace
 
+const RegisterData& TapeLayout::DataOf(const ArchiveRecord& record) {
+    static const RegisterData kNone;
+    if (record.identity.kind == JsonValue::Kind::Object) {
+        identity_ = IdentityRegisterData(record.identity);
+        return *identity_;
+    }
+    // Only the numbered documents of the later revisions carry it: their cash
+    // and reports are the same register's.
+    if (record.revision) return identity_ ? *identity_ : kNone;
+    return data_;
+}
+
 TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
     TapeSlip slip;
-    // A record that carries its register's data prints that register's.
-    const bool own = record.identity.kind == JsonValue::Kind::Object;
-    const RegisterData ownData = own ? IdentityRegisterData(record.identity) : RegisterData{};
-    const RegisterData& data = own ? ownData : data_;
+    const RegisterData& data = DataOf(record);
     SlipWriter out(*this, data, slip);
     TapeLines& lines = slip.lines;
     if (record.document) ++documents_;

@@ -40,8 +40,13 @@ public:
     TapeLanguage Language() const { return language_; }
 
 private:
+    // The register's data a slip prints: the record's own, or for a record of
+    // a later revision without it, the last one read; else the fixed data.
+    const RegisterData& DataOf(const ArchiveRecord& record);
+
     TapeLanguage language_;
     const RegisterData& data_;
+    std::optional<RegisterData> identity_;  // the last one read
     int64_t receipts_ = 0;   // of the shift so far
     int64_t documents_ = 0;  // numbered ones of the shift so far
 };
