@@ -8,6 +8,7 @@
 #include "ArchiveLines.h"
 #include "Archive.h"
 #include "Marking.h"
+#include "MarkingSession.h"
 #include "TempProfile.h"
 #include "TestSession.h"
 #include "TestText.h"
@@ -19,16 +20,6 @@ namespace {
 constexpr int32_t kRegister = 5;
 const std::string kCode = "0104601234567890215abcDEF\x1d" "93AbCd";
 const std::string kOther = "0104601234567891215zyxWVU\x1d" "93DcBa";
-
-std::string HexKey(const std::string& bytes) {
-    std::string key = "CODE-";
-    for (unsigned char c : bytes) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        key += kDigits[c >> 4];
-        key += kDigits[c & 15];
-    }
-    return key;
-}
 
 struct Register : TestSession {
     TempProfile profile;
@@ -133,7 +124,7 @@ TEST(Marking, EachOutcomeGivesItsValuesThroughTheWholeFlow) {
             SCOPED_TRACE(Utf16ToUtf8(name) + " " + c.armed);
             Register r(name);
             std::string armed = c.armed;
-            if (armed.starts_with("=")) armed = HexKey(kCode) + armed;
+            if (armed.starts_with("=")) armed = CodeKey(kCode) + armed;
             r.State(armed.empty() ? "" : "[MARKING]\r\n" + armed + "\r\n");
             ASSERT_TRUE(r.Succeeds(u"OpenSessionRegistrationKM"));
             CallResult request = r.Request(kCode, "{guid-1}", c.pending % 2 == 1);
@@ -166,7 +157,7 @@ TEST(Marking, EachOutcomeGivesItsValuesThroughTheWholeFlow) {
 
 TEST(Marking, FailOnDemandAndInputsItCannotServe) {
     Register r(u"TMyClass4");
-    r.State("[MARKING]\r\n" + HexKey(kOther) + "=fail Нет связи с ОИСМ\r\n");
+    r.State("[MARKING]\r\n" + CodeKey(kOther) + "=fail Нет связи с ОИСМ\r\n");
     ASSERT_TRUE(r.Succeeds(u"OpenSessionRegistrationKM"));
     r.Request(kOther, "g");
     CallResult error = r.Call(u"GetLastError", {HostEmpty()});
@@ -193,7 +184,7 @@ TEST(Marking, FailOnDemandAndInputsItCannotServe) {
 }
 
 TEST(Marking, TheRuleRefusesAndWithoutItTheArchiveFindsTheSameReceipts) {
-    const std::string invalid = "[MARKING]\r\n" + HexKey(kOther) + "=invalid\r\n";
+    const std::string invalid = "[MARKING]\r\n" + CodeKey(kOther) + "=invalid\r\n";
     for (bool rule : {true, false}) {
         SCOPED_TRACE(rule ? "MarkingCheck on" : "MarkingCheck off");
         Register r(u"TMyClass4");

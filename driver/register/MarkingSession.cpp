@@ -2,6 +2,7 @@
 
 #include "../platform/unicode.h"
 #include "../receipts/Findings.h"
+#include "../receipts/MarkupText.h"
 #include "../receipts/Xml.h"
 #include "Faults.h"
 #include "FixedTexts.h"
@@ -121,16 +122,7 @@ MarkingRequest& Latest(std::vector<MarkingRequest>& requests, std::string_view g
 }
 
 std::string Quoted(std::string_view name, std::string_view value) {
-    std::string out = " " + std::string(name) + "=\"";
-    for (char c : value) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out + "\"";
+    return " " + std::string(name) + "=\"" + MarkupEscaped(value) + "\"";
 }
 
 std::string Boolean(bool value) { return value ? "true" : "false"; }
