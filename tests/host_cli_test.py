@@ -761,6 +761,10 @@ class Marking(unittest.TestCase):
                 f'VATRate="none" MarkingCode="{code}"/></Positions><Payments Cash="90"/></CheckPackage>')
         call("TMyClass4", "ProcessCheck", sale)
         self.assertEqual(run("--npp", "93", "check")[:2], (0, ""))
+        shown = self.CODE.replace("\x1d", "<GS>")
+        self.assertEqual(run_json("--npp", "93", "tape")[-1]["marking"],
+                         [{"position": 1, "markingCode": code, "code": shown, "check": "valid",
+                           "confirmed": True}])
         # The receipt ended the session: the same code again was never checked in it.
         call("TMyClass4", "ProcessCheck", sale)
         status, out, _ = run("--npp", "93", "check")
