@@ -27,9 +27,10 @@ struct Register : TestSession {
         std::filesystem::create_directories(profile.StateFolder());
     }
     std::filesystem::path File() const { return profile.StateFile(kRegister); }
-    // The state file holds these sections beside a shift open at document 10.
+    // The state file holds these sections beside a shift open at document 10;
+    // UTF-8 with its mark, which every build reads as such.
     void State(const std::string& sections) {
-        WriteBytes(File(), "[MAIN]\r\nCurrentSmena=1\r\nCurrentCheck=10\r\nStatus=2\r\n" + sections);
+        WriteBytes(File(), "\xEF\xBB\xBF[MAIN]\r\nCurrentSmena=1\r\nCurrentCheck=10\r\nStatus=2\r\n" + sections);
     }
 
     CallResult Calls(std::u16string_view name, std::vector<std::pair<size_t, V8Variant>> given) {
