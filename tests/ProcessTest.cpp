@@ -79,6 +79,13 @@ std::vector<int> ArchivedNumbers(const TempProfile& profile, int32_t number, int
     return numbers;
 }
 
+// What each of eight workers together makes.
+#if defined(_WIN32)
+constexpr long kEachOfEight = 20;
+#else
+constexpr long kEachOfEight = 60;
+#endif
+
 #if defined(_WIN32)
 constexpr int kWorkers = 4;
 constexpr long kReceipts = 60;
@@ -137,11 +144,7 @@ TEST(SharedRegister, EveryNumberOnceAcrossProcesses) {
 // under the same lock that numbers it.
 TEST(SharedRegister, ShiftCountersEqualWhatWasHandedOut) {
     constexpr int kProcesses = 8;
-#if defined(_WIN32)
-    constexpr long kEach = 20;
-#else
-    constexpr long kEach = 60;
-#endif
+    constexpr long kEach = kEachOfEight;
     TempProfile profile;
     fs::create_directories(profile.StateFolder());
     const std::string rules = "[RULES]\r\nShiftOrder=1\r\nShiftCounters=1\r\n";
@@ -166,11 +169,7 @@ TEST(SharedRegister, ShiftCountersEqualWhatWasHandedOut) {
 // numbers run on past what TMyClass would wrap at, each once, each recorded once.
 TEST(SharedRegister, RevisionClassesHandEveryNumberOnce) {
     constexpr int kProcesses = 8;
-#if defined(_WIN32)
-    constexpr long kEach = 20;
-#else
-    constexpr long kEach = 60;
-#endif
+    constexpr long kEach = kEachOfEight;
     constexpr int kStart = 9990;
     TempProfile profile;
     fs::create_directories(profile.StateFolder());

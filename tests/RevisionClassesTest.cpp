@@ -140,6 +140,37 @@ std::vector<std::string> Counts(const V8Variant& output) {
     return counts;
 }
 
+TEST(RevisionClasses, EachClassHasItsTableByBothNames) {
+    struct Case {
+        const char16_t* className;
+        const char16_t* english;
+        const char16_t* russian;
+        v8long params;
+    };
+    const Case cases[] = {
+        {u"TMyClass3", u"GetInterfaceRevision", u"ПолучитьРевизиюИнтерфейса", 0},
+        {u"TMyClass3", u"ProcessCheck", u"СформироватьЧек", 4},
+        {u"TMyClass3", u"ProcessCorrectionCheck", u"СформироватьЧекКоррекции", 3},
+        {u"TMyClass3", u"RequestKM", u"ЗапросКМ", 3},
+        {u"TMyClass4", u"ProcessCorrectionCheck", u"СформироватьЧекКоррекции", 4},
+        {u"TMyClass4", u"ConnectEquipment", u"ПодключитьОборудование", 3},
+        {u"TMyClass4", u"EquipmentAutoSetup", u"АвтонастройкаОборудования", 5},
+        {u"TMyClass4", u"SetApplicationInformation", u"УстановитьИнформациюПриложения", 1},
+    };
+    for (const Case& c : cases) {
+        TestSession s(TestLibrary(), c.className);
+        v8long method = s.Method(c.english);
+        EXPECT_GE(method, 0) << Utf16ToUtf8(c.english);
+        EXPECT_EQ(s.Method(c.russian), method) << Utf16ToUtf8(c.russian);
+        EXPECT_EQ(s.object.GetNParams(method), c.params) << Utf16ToUtf8(c.english);
+        EXPECT_TRUE(s.object.HasRetVal(method));
+    }
+    TestSession three(TestLibrary(), u"TMyClass3"), four(TestLibrary(), u"TMyClass4");
+    EXPECT_EQ(three.object.GetNMethods(), 31);
+    EXPECT_EQ(four.object.GetNMethods(), 39);
+    EXPECT_LT(three.Method(u"ConnectEquipment"), 0) << "4.x only";
+}
+
 TEST(RevisionClasses, TheEquipmentLibrarysOrderOnTMyClass4) {
     TempProfile profile;
     Revision four(u"TMyClass4");
@@ -254,7 +285,8 @@ TEST(RevisionClasses, TheThreeOrderOnTMyClass3AndNumbersRunOnAcrossClasses) {
     TempProfile profile;
     Revision three(u"TMyClass3");
     EXPECT_TRUE(IsInt(three.Call(u"GetInterfaceRevision", {}).ret, 3004));
-    three.Done(u"SetParameter", {three.s.Wide(u"NPP"), HostInt(5)});
+    // 8-bit and 16-bit inputs read alike.
+    three.Done(u"SetParameter", {three.s.Text("NPP"), three.s.Text("5")});
     EXPECT_EQ(WideOf(three.Done(u"Open", {HostEmpty()}).params[0]), u"5");
     XmlElement data = three.RegisterData(5);
     EXPECT_EQ(data.Attribute("IsVendingMachine"), nullptr) << "4.x only";

@@ -18,8 +18,9 @@
 
 // Where a fault on a method is looked for: not at all, in the state file of
 // the object's NPP or of the register in position 0 before the handler runs,
-// or by the handler itself in the state it reads anyway (position 0's).
-enum class FaultSource { None, ObjectRegister, ParameterRegister, OwnState };
+// by the handler itself in the state it reads anyway (position 0's), or by
+// the handler once it has set NPP to the register it connects to.
+enum class FaultSource { None, ObjectRegister, ParameterRegister, OwnState, ConnectedRegister };
 
 template <class Face>
 struct MethodRow {
@@ -34,11 +35,22 @@ struct MethodRow {
     std::span<const std::string_view> inputs = {};
 };
 
+// Adds the table's methods that a fault can be armed on, those not named yet.
+template <class Rows>
+void AddArmable(const Rows& table, std::vector<DriverMethodName>& names) {
+    for (const auto& row : table) {
+        bool named = false;
+        for (const DriverMethodName& known : names) named = named || known.name == row.name;
+        if (row.faults != FaultSource::None && !named) names.push_back({row.name, row.localized});
+    }
+}
+
 template <class Face, const auto& Table, size_t... Row>
 void AddMethods(TClassReg& cls, std::index_sequence<Row...>) {
-    (cls.AddFunc(std::u16string(Table[Row].name.begin(), Table[Row].name.end()),
-                 Table[Row].localized, &TMyClass::Answer<Face, Table, Row>, Table[Row].params),
-     ...);
+    const TMyClass::Handler answers[] = {&TMyClass::Answer<Face, Table, Row>...};
+    for (size_t i = 0; i < std::size(Table); ++i)
+        cls.AddFunc(std::u16string(Table[i].name.begin(), Table[i].name.end()), Table[i].localized,
+                    answers[i], Table[i].params);
 }
 
 // Registers the class under its name with the table's methods.
@@ -50,28 +62,11 @@ void RegisterFace(TClassRegList& classes, std::u16string_view name) {
 
 template <class Face, const auto& Table, size_t Row>
 bool TMyClass::Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount) {
-    constexpr const MethodRow<Face>& row = Table[Row];
-    calling_ = row.name;
-    inputs_ = row.inputs;
-    try {
-        if constexpr (row.faults == FaultSource::ObjectRegister) FailIfArmedIn(ObjectStateFile());
-        if constexpr (row.faults == FaultSource::ParameterRegister)
-            FailIfArmedIn(StateFileOf(Params[0]));
-        bool answered = (static_cast<Face*>(this)->*row.handler)(RetValue, Params, ParamCount);
-        if constexpr (row.name != "GetLastError") {
-            errorCode_ = error_code::kNone;
-            errorText_.clear();
-        }
-        return answered;
-    } catch (const FaultFired& fault) {
-        Fail(RetValue, Params, row.descriptionAt, error_code::kArmedFault, fault.text);
-        RecordRefusal(Params, row.faults == FaultSource::ObjectRegister);
-    } catch (const RuleRefused& refused) {
-        Fail(RetValue, Params, row.descriptionAt, refused.code, refused.text);
-        RecordRefusal(Params, row.faults == FaultSource::ObjectRegister);
-    } catch (const StateRefused& refused) {
-        Fail(RetValue, Params, row.descriptionAt, error_code::kStateRefused,
-             Utf8ToUtf16(refused.what()));
-    }
-    return true;
+    // The row as TMyClass's: the handler is one of the object's own class.
+    static constexpr const MethodRow<Face>& row = Table[Row];
+    const MethodRow<TMyClass> asRow{
+        row.name,   row.localized,     static_cast<Handler>(row.handler),
+        row.params, row.faults,        row.descriptionAt,
+        row.inputs};
+    return Run(asRow, RetValue, Params, ParamCount);
 }

@@ -1,5 +1,6 @@
 #include "RevisionDocuments.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "FixedTexts.h"

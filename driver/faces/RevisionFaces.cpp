@@ -2,6 +2,7 @@
 // the methods, over the register's operations.
 #include "RevisionFaces.h"
 
+#include <array>
 #include <cmath>
 
 #include "../platform/unicode.h"
@@ -24,73 +25,86 @@ constexpr std::string_view kApplicationInputs[] = {"XMLApplicationParameters"};
 constexpr std::string_view kRequestInputs[] = {"RequestKM"};
 constexpr std::string_view kConfirmInputs[] = {"GUID", "ConfirmationType"};
 
-// The rows both classes share, TMyClass's handlers where the answer is the same.
-#define VESTREL_REVISION_ROWS(Face)                                                              \
-    {"GetInterfaceRevision", u"ПолучитьРевизиюИнтерфейса", &Face::GetInterfaceRevision, 0},      \
-    {"GetVersion", u"ПолучитьНомерВерсии", &Face::GetVersion, 0},                                \
-    {"GetDescription", u"ПолучитьОписание", &Face::GetDescription, 1},                           \
-    {"GetLastError", u"ОписаниеОшибки", &Face::GetLastError, 1},                                 \
-    {"GetParameters", u"ПолучитьПараметры", &Face::GetParameters, 1},                            \
-    {"SetParameter", u"УстановитьПараметр", &Face::SetParameter, 2},                             \
-    {"GetParameter", u"ПолучитьПараметр", &Face::GetParameter, 1},                               \
-    {"Open", u"Подключить", &Face::Open, 1, ObjectRegister},                                     \
-    {"Close", u"Отключить", &Face::ReportSuccess, 1},                                            \
-    {"DeviceTest", u"ТестУстройства", &Face::DeviceTest, 2, ObjectRegister, 0},                  \
-    {"GetAdditionalActions", u"ПолучитьДополнительныеДействия", &Face::GetAdditionalActions, 1}, \
-    {"DoAdditionalAction", u"ВыполнитьДополнительноеДействие", &Face::DoAdditionalAction, 1},    \
-    {"GetDataKKT", u"ПолучитьПараметрыККТ", &Face::GetDataKKT, 2, ParameterRegister},            \
-    {"OperationFN", u"ОперацияФН", &Face::OperationFN, 3, ParameterRegister, -1,                 \
-     kOperationInputs},                                                                          \
-    {"OpenShift", u"ОткрытьСмену", &Face::OpenShift, 3, OwnState, -1, kParametersInput},         \
-    {"CloseShift", u"ЗакрытьСмену", &Face::CloseShift, 3, OwnState, -1, kParametersInput},       \
-    {"ProcessCheck", u"СформироватьЧек", &Face::ProcessCheck, 4, OwnState, -1, kReceiptInputs},  \
-    {"PrintTextDocument", u"НапечататьТекстовыйДокумент", &Face::PrintTextDocument, 2,           \
-     ParameterRegister, -1, kTextInputs},                                                        \
-    {"CashInOutcome", u"НапечататьЧекВнесенияВыемки", &Face::CashInOutcome, 3,                   \
-     ParameterRegister, -1, kCashInputs},                                                        \
-    {"PrintXReport", u"НапечататьОтчетБезГашения", &Face::PrintXReport, 2, ParameterRegister,    \
-     -1, kParametersInput},                                                                      \
-    {"PrintCheckCopy", u"НапечататьКопиюЧека", &Face::PrintCheckCopy, 2, ParameterRegister, -1,  \
-     kCopyInputs},                                                                               \
-    {"GetCurrentStatus", u"ПолучитьТекущееСостояние", &Face::GetCurrentStatus, 3, OwnState},     \
-    {"ReportCurrentStatusOfSettlements", u"ОтчетОТекущемСостоянииРасчетов",                      \
-     &Face::ReportCurrentStatusOfSettlements, 3, ParameterRegister, -1, kParametersInput},       \
-    {"OpenCashDrawer", u"ОткрытьДенежныйЯщик", &Face::ReportSuccess, 1, ParameterRegister},      \
-    {"GetLineLength", u"ПолучитьШиринуСтроки", &Face::GetLineLength, 2},                         \
-    {"OpenSessionRegistrationKM", u"ОткрытьСессиюРегистрацииКМ",                                 \
-     &Face::OpenSessionRegistrationKM, 1, OwnState},                                             \
-    {"CloseSessionRegistrationKM", u"ЗакрытьСессиюРегистрацииКМ",                                \
-     &Face::CloseSessionRegistrationKM, 1, OwnState},                                            \
-    {"RequestKM", u"ЗапросКМ", &Face::RequestKM, 3, OwnState, -1, kRequestInputs},               \
-    {"GetProcessingKMResult", u"ПолучитьРезультатыЗапросаКМ", &Face::GetProcessingKMResult, 3,   \
-     OwnState},                                                                                  \
-    {"ConfirmKM", u"ПодтвердитьКМ", &Face::ConfirmKM, 3, OwnState, -1, kConfirmInputs}
-
 using enum FaultSource;
-constexpr MethodRow<TMyClass3> kMethods3[] = {
-    VESTREL_REVISION_ROWS(TMyClass3),
+
+// The rows both classes share, TMyClass's handlers where the answer is the same.
+template <class Face>
+constexpr auto SharedRows() {
+    return std::to_array<MethodRow<Face>>({
+        {"GetInterfaceRevision", u"ПолучитьРевизиюИнтерфейса", &Face::GetInterfaceRevision, 0},
+        {"GetVersion", u"ПолучитьНомерВерсии", &Face::GetVersion, 0},
+        {"GetDescription", u"ПолучитьОписание", &Face::GetDescription, 1},
+        {"GetLastError", u"ОписаниеОшибки", &Face::GetLastError, 1},
+        {"GetParameters", u"ПолучитьПараметры", &Face::GetParameters, 1},
+        {"SetParameter", u"УстановитьПараметр", &Face::SetParameter, 2},
+        {"GetParameter", u"ПолучитьПараметр", &Face::GetParameter, 1},
+        {"Open", u"Подключить", &Face::Open, 1, ObjectRegister},
+        {"Close", u"Отключить", &Face::ReportSuccess, 1},
+        {"DeviceTest", u"ТестУстройства", &Face::DeviceTest, 2, ObjectRegister, 0},
+        {"GetAdditionalActions", u"ПолучитьДополнительныеДействия", &Face::GetAdditionalActions, 1},
+        {"DoAdditionalAction", u"ВыполнитьДополнительноеДействие", &Face::DoAdditionalAction, 1,
+         ObjectRegister},
+        {"GetDataKKT", u"ПолучитьПараметрыККТ", &Face::GetDataKKT, 2, OwnState},
+        {"OperationFN", u"ОперацияФН", &Face::OperationFN, 3, ParameterRegister, -1,
+         kOperationInputs},
+        {"OpenShift", u"ОткрытьСмену", &Face::OpenShift, 3, OwnState, -1, kParametersInput},
+        {"CloseShift", u"ЗакрытьСмену", &Face::CloseShift, 3, OwnState, -1, kParametersInput},
+        {"ProcessCheck", u"СформироватьЧек", &Face::ProcessCheck, 4, OwnState, -1, kReceiptInputs},
+        {"PrintTextDocument", u"НапечататьТекстовыйДокумент", &Face::PrintTextDocument, 2,
+         ParameterRegister, -1, kTextInputs},
+        {"CashInOutcome", u"НапечататьЧекВнесенияВыемки", &Face::CashInOutcome, 3,
+         ParameterRegister, -1, kCashInputs},
+        {"PrintXReport", u"НапечататьОтчетБезГашения", &Face::PrintXReport, 2, ParameterRegister,
+         -1, kParametersInput},
+        {"PrintCheckCopy", u"НапечататьКопиюЧека", &Face::PrintCheckCopy, 2, ParameterRegister, -1,
+         kCopyInputs},
+        {"GetCurrentStatus", u"ПолучитьТекущееСостояние", &Face::GetCurrentStatus, 3, OwnState},
+        {"ReportCurrentStatusOfSettlements", u"ОтчетОТекущемСостоянииРасчетов",
+         &Face::ReportCurrentStatusOfSettlements, 3, ParameterRegister, -1, kParametersInput},
+        {"OpenCashDrawer", u"ОткрытьДенежныйЯщик", &Face::ReportSuccess, 1, ParameterRegister},
+        {"GetLineLength", u"ПолучитьШиринуСтроки", &Face::GetLineLength, 2},
+        {"OpenSessionRegistrationKM", u"ОткрытьСессиюРегистрацииКМ",
+         &Face::OpenSessionRegistrationKM, 1, OwnState},
+        {"CloseSessionRegistrationKM", u"ЗакрытьСессиюРегистрацииКМ",
+         &Face::CloseSessionRegistrationKM, 1, OwnState},
+        {"RequestKM", u"ЗапросКМ", &Face::RequestKM, 3, OwnState, -1, kRequestInputs},
+        {"GetProcessingKMResult", u"ПолучитьРезультатыЗапросаКМ", &Face::GetProcessingKMResult, 3,
+         OwnState},
+        {"ConfirmKM", u"ПодтвердитьКМ", &Face::ConfirmKM, 3, OwnState, -1, kConfirmInputs},
+    });
+}
+
+// A class's table: the shared rows, then its own.
+template <class Face, size_t N>
+constexpr auto Table(const MethodRow<Face> (&own)[N]) {
+    constexpr auto shared = SharedRows<Face>();
+    std::array<MethodRow<Face>, shared.size() + N> rows{};
+    for (size_t i = 0; i < shared.size(); ++i) rows[i] = shared[i];
+    for (size_t i = 0; i < N; ++i) rows[shared.size() + i] = own[i];
+    return rows;
+}
+
+constexpr auto kMethods3 = Table<TMyClass3>({
     {"ProcessCorrectionCheck", u"СформироватьЧекКоррекции",
      &TMyClass3::ProcessCorrectionCheck<1>, 3, OwnState, -1, kCorrectionInputs},
-};
+});
 
-constexpr MethodRow<TMyClass4> kMethods4[] = {
-    VESTREL_REVISION_ROWS(TMyClass4),
+constexpr auto kMethods4 = Table<TMyClass4>({
     {"ProcessCorrectionCheck", u"СформироватьЧекКоррекции",
      &TMyClass4::ProcessCorrectionCheck<2>, 4, OwnState, -1, kReceiptInputs},
     {"GetLocalizationPattern", u"ПолучитьШаблонЛокализации", &TMyClass4::GetLocalizationPattern,
      1},
-    {"SetLocalization", u"УстановитьЛокализацию", &TMyClass4::SetLocalization, 2},
+    {"SetLocalization", u"УстановитьЛокализацию", &TMyClass4::SetLocalization, 2, ObjectRegister},
     {"EquipmentParameters", u"ПараметрыОборудования", &TMyClass4::EquipmentParameters, 2},
     {"ConnectEquipment", u"ПодключитьОборудование", &TMyClass4::ConnectEquipment, 3,
-     ObjectRegister},
+     ConnectedRegister},
     {"DisconnectEquipment", u"ОтключитьОборудование", &TMyClass4::ReportSuccess, 1},
     {"EquipmentTest", u"ТестОборудования", &TMyClass4::EquipmentTest, 4, ObjectRegister, 2},
-    {"EquipmentAutoSetup", u"АвтонастройкаОборудования", &TMyClass4::EquipmentAutoSetup, 5},
+    {"EquipmentAutoSetup", u"АвтонастройкаОборудования", &TMyClass4::EquipmentAutoSetup, 5,
+     ObjectRegister},
     {"SetApplicationInformation", u"УстановитьИнформациюПриложения",
      &TMyClass4::SetApplicationInformation, 1, ObjectRegister, -1, kApplicationInputs},
-};
-
-#undef VESTREL_REVISION_ROWS
+});
 
 std::u16string Wide(std::string_view utf8) { return Utf8ToUtf16(utf8); }
 
@@ -131,6 +145,8 @@ void RegisterRevisionFaces(TClassRegList& classes) {
     RegisterFace<TMyClass3, kMethods3>(classes, u"TMyClass3");
     RegisterFace<TMyClass4, kMethods4>(classes, u"TMyClass4");
 }
+
+void AddRevisionArmable(std::vector<DriverMethodName>& names) { AddArmable(kMethods4, names); }
 
 bool TRevisionFace::GetInterfaceRevision(PV8Variant RetValue, PV8ParamArray, int32_t) {
     V8SetInt(RetValue, revision_);
@@ -292,8 +308,8 @@ bool TMyClass4::GetLocalizationPattern(PV8Variant RetValue, PV8ParamArray Params
 }
 
 bool TMyClass4::SetLocalization(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    // The register speaks Russian whatever language is asked for.
     RefuseUnreadable(Params[1], "LocalizationPattern");
-    language_ = Wide(DocumentText(Params[0]));
     V8SetBool(RetValue, true);
     return true;
 }
@@ -307,6 +323,7 @@ bool TMyClass4::EquipmentParameters(PV8Variant RetValue, PV8ParamArray Params, i
 bool TMyClass4::ConnectEquipment(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     RefuseUnreadable(Params[2], "XMLParameters");
     NPP = RegisterNumberOf(Params[2]);
+    FailIfArmedIn(ObjectStateFile());
     PutText(&Params[0], OpenObjectRegister());
     V8SetBool(RetValue, true);
     return true;

@@ -62,10 +62,10 @@ public:
     bool EquipmentTest(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool EquipmentAutoSetup(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool SetApplicationInformation(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
-
-private:
-    std::u16string language_ = u"ru";
 };
 
 // Registers TMyClass3 and TMyClass4 with their tables.
 void RegisterRevisionFaces(TClassRegList& classes);
+// Adds the methods of TMyClass4 (which has every method of TMyClass3) that a
+// fault can be armed on, those not named yet, in its table's order.
+void AddRevisionArmable(std::vector<DriverMethodName>& names);

@@ -59,9 +59,38 @@ void RegisterVestrel(TClassRegList& classes) {
 
 std::vector<DriverMethodName> ArmableMethods() {
     std::vector<DriverMethodName> names;
-    for (const auto& row : kMethods)
-        if (row.faults != None) names.push_back({row.name, row.localized});
+    AddArmable(kMethods, names);
+    // Then those that only the later revisions have.
+    AddRevisionArmable(names);
     return names;
+}
+
+bool TMyClass::Run(const MethodRow<TMyClass>& row, PV8Variant RetValue, PV8ParamArray Params,
+                   int32_t ParamCount) {
+    calling_ = row.name;
+    inputs_ = row.inputs;
+    // Its refusals go to the archive of the object's register.
+    bool byObject = row.faults == ObjectRegister || row.faults == ConnectedRegister;
+    try {
+        if (row.faults == ObjectRegister) FailIfArmedIn(ObjectStateFile());
+        if (row.faults == ParameterRegister) FailIfArmedIn(StateFileOf(Params[0]));
+        bool answered = (this->*row.handler)(RetValue, Params, ParamCount);
+        if (row.name != "GetLastError") {
+            errorCode_ = error_code::kNone;
+            errorText_.clear();
+        }
+        return answered;
+    } catch (const FaultFired& fault) {
+        Fail(RetValue, Params, row.descriptionAt, error_code::kArmedFault, fault.text);
+        RecordRefusal(Params, byObject);
+    } catch (const RuleRefused& refused) {
+        Fail(RetValue, Params, row.descriptionAt, refused.code, refused.text);
+        RecordRefusal(Params, byObject);
+    } catch (const StateRefused& refused) {
+        Fail(RetValue, Params, row.descriptionAt, error_code::kStateRefused,
+             Utf8ToUtf16(refused.what()));
+    }
+    return true;
 }
 
 void TMyClass::Fail(PV8Variant RetValue, PV8ParamArray Params, int descriptionAt, int32_t code,
@@ -104,7 +133,7 @@ bool TMyClass::GetParameters(PV8Variant RetValue, PV8ParamArray Params, int32_t)
 }
 
 bool TMyClass::SetParameter(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    if (V8ReadAString(Params[0]) == fixed_text::kSettingNPP) NPP = V8ReadInt(Params[1]);
+    if (V8ReadAString(Params[0]) == fixed_text::kSettingNPP) NPP = RegisterNumberIn(Params[1]);
     V8SetBool(RetValue, true);
     return true;
 }

@@ -15,6 +15,8 @@
 #include "RegisterStatus.h"
 
 class StateFile;
+template <class Face>
+struct MethodRow;
 
 class TMyClass : public TV8UserObject {
 public:
@@ -25,11 +27,15 @@ public:
     // The state file of a register, given its number as decimal text.
     std::u16string GetFileName(std::u16string_view Idn);
 
+    using Handler = bool (TMyClass::*)(PV8Variant, PV8ParamArray, int32_t);
     // Method `Row` of a class's method table as the host calls it: an armed
     // fault, a refusing rule or a refused state file answers with result
     // false, and GetLastError tells why.
     template <class Face, const auto& Table, size_t Row>
     bool Answer(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    // What Answer does for any row.
+    bool Run(const MethodRow<TMyClass>& row, PV8Variant RetValue, PV8ParamArray Params,
+             int32_t ParamCount);
 
     bool GetVersion(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetDescription(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
@@ -106,6 +112,11 @@ protected:
     // text for a later revision.
     void PutText(PV8Variant V, std::u16string_view text);
 
+    std::u16string ObjectStateFile();
+    // For a method that does not read the state itself: reads it only to look
+    // for a fault on the method being called.
+    void FailIfArmedIn(const std::u16string& stateFile);
+
     int32_t NPP = 0;
     const int32_t revision_ = 0;  // 0: TMyClass
     // The last call's failure, until a call succeeds; code 0 for none.
@@ -118,10 +129,6 @@ private:
     // The register's number a parameter gives; a later revision reads 8-bit
     // text as 16-bit.
     int32_t RegisterNumberIn(const V8Variant& number) const;
-    std::u16string ObjectStateFile();
-    // For a method that does not read the state itself: reads it only to look
-    // for a fault on the method being called.
-    void FailIfArmedIn(const std::u16string& stateFile);
     void Fail(PV8Variant RetValue, PV8ParamArray Params, int descriptionAt, int32_t code,
               std::u16string text);
     // The record of a call that failed as the last error says: in the archive
@@ -133,8 +140,12 @@ private:
     // Counters run from 1 to 9999 and start again at 1 in TMyClass; in a
     // later revision they run on, up to the 32-bit limit.
     int32_t Next(int32_t value) const;
-    // A later revision's sign of a numbered document, and its first use kept.
-    std::string Sign(StateFile& state, int32_t number, int32_t document, int64_t total);
+    // Saves the state of a numbered document and records it; a later
+    // revision first keeps the register's first use and signs the document,
+    // and takes the register's status after.
+    void Keep(StateFile& state, const V8Variant* Params, std::string_view kind, Numbered& made,
+              int64_t total);
+    // A later revision keeps the register's first use.
     void TouchRegister(StateFile& state);
     // A step of the marking check under the register's lock, saved and
     // recorded as `kind` with the members the step gives, unless it gives none.

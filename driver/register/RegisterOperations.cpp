@@ -37,10 +37,19 @@ void TMyClass::TouchRegister(StateFile& state) {
     if (revision_ != 0) KeepFirstUse(state.Contents(), PlatformLocalTime());
 }
 
-std::string TMyClass::Sign(StateFile& state, int32_t number, int32_t document, int64_t total) {
-    const SettingKey& storage = *FindSetting(SettingSection::Register, "FNSerialNumber");
-    return FiscalSign(SettingValue(state.Contents(), SettingSection::Register, storage, number, ""),
-                      document, total);
+void TMyClass::Keep(StateFile& state, const V8Variant* Params, std::string_view kind,
+                    Numbered& made, int64_t total) {
+    int32_t number = RegisterNumberIn(Params[0]);
+    if (revision_ != 0) {
+        TouchRegister(state);
+        const SettingKey& storage = *FindSetting(SettingSection::Register, "FNSerialNumber");
+        made.fiscalSign = FiscalSign(
+            SettingValue(state.Contents(), SettingSection::Register, storage, number, ""),
+            made.document, total);
+    }
+    state.Save();
+    Record(state, {kind, made.shift, made.document, made.fiscalSign}, Params);
+    if (revision_ != 0) made.status = StatusOf(state, number);
 }
 
 void TMyClass::Record(StateFile& state, ArchiveEntry entry, const V8Variant* Params) {
@@ -121,15 +130,8 @@ TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
         state.WriteInteger(state_key::kShiftReceipts, 0);
         state.WriteInteger(state_key::kShiftDocuments, 1);
     }
-    int32_t number = RegisterNumberIn(Params[0]);
-    if (revision_ != 0) {
-        ClearShiftTotals(state.Contents());
-        TouchRegister(state);
-        made.fiscalSign = Sign(state, number, made.document, 0);
-    }
-    state.Save();
-    Record(state, {"shift-open", made.shift, made.document, made.fiscalSign}, Params);
-    if (revision_ != 0) made.status = StatusOf(state, number);
+    if (revision_ != 0) ClearShiftTotals(state.Contents());
+    Keep(state, Params, "shift-open", made, 0);
     return made;
 }
 
@@ -157,14 +159,7 @@ TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
         made.documents = state.ReadInteger(state_key::kShiftDocuments, 0) + 1;
         state.WriteInteger(state_key::kShiftDocuments, made.documents);
     }
-    int32_t number = RegisterNumberIn(Params[0]);
-    if (revision_ != 0) {
-        TouchRegister(state);
-        made.fiscalSign = Sign(state, number, made.document, 0);
-    }
-    state.Save();
-    Record(state, {"shift-close", made.shift, made.document, made.fiscalSign}, Params);
-    if (revision_ != 0) made.status = StatusOf(state, number);
+    Keep(state, Params, "shift-close", made, 0);
     return made;
 }
 
@@ -250,19 +245,14 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
         state.WriteInteger(state_key::kShiftDocuments,
                            state.ReadInteger(state_key::kShiftDocuments, 0) + 1);
     }
-    int32_t number = RegisterNumberIn(Params[0]);
     made.fiscalSign = fixed_text::kFiscalSign;
     if (revision_ != 0) {
         bool correction = kind == "correction" || receipt.package == "CheckCorrectionPackage";
         CountReceipt(state.Contents(), static_cast<int>(receipt.operation), correction,
                      receipt.total, CashIn(receipt));
-        TouchRegister(state);
-        made.fiscalSign = Sign(state, number, made.document, receipt.total);
     }
     EndMarkingSession(state.Contents());
-    state.Save();
-    Record(state, {kind, made.shift, made.document, made.fiscalSign}, Params);
-    if (revision_ != 0) made.status = StatusOf(state, number);
+    Keep(state, Params, kind, made, receipt.total);
     return made;
 }
 
@@ -272,12 +262,7 @@ TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_v
     made.shift = state.ReadInteger(state_key::kShift, 0);
     made.document = Next(state.ReadInteger(state_key::kDocument, 0));
     state.WriteInteger(state_key::kDocument, made.document);
-    int32_t number = RegisterNumberIn(Params[0]);
-    TouchRegister(state);
-    made.fiscalSign = Sign(state, number, made.document, 0);
-    state.Save();
-    Record(state, {kind, made.shift, made.document, made.fiscalSign}, Params);
-    made.status = StatusOf(state, number);
+    Keep(state, Params, kind, made, 0);
     return made;
 }
 
@@ -334,12 +319,11 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
                         StateFile::Access::Update);
         std::string reason = Utf16ToUtf8(errorText_);
         ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
-        entry.revision = revision_;
         entry.method = calling_;
         entry.code = errorCode_;
         entry.reason = reason;
-        RecordDocument(state, entry, byObject ? &number : Params,
-                       byObject ? std::span<const std::string_view>() : inputs_);
+        if (byObject) inputs_ = {};
+        Record(state, entry, byObject ? &number : Params);
     } catch (...) {
         // The call has failed already; only its record is missing.
     }

@@ -169,8 +169,10 @@ std::optional<std::string> SettingRefusal(const SettingKey& key, std::string_vie
                        std::string(utf8) + "\"";
             break;
         case Text:
-            if (utf8.find_first_of("\r\n") != std::string_view::npos)
-                return std::string(key.name) + " takes one line of text";
+            // A control character has no place in an XML attribute.
+            for (char c : utf8)
+                if (static_cast<unsigned char>(c) < 0x20)
+                    return std::string(key.name) + " takes one line of text, without control characters";
             break;
     }
     return std::nullopt;
