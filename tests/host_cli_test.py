@@ -947,7 +947,7 @@ class Classes(unittest.TestCase):
         self.assertEqual((status, err), (0, ""))
         self.assertEqual(out.splitlines()[0],
                          "Methods of TMyClass4 in " + program_path(LIBRARY, WINDOWS))
-        self.assertRegex(out, r"\n      0 in/out DeviceID\n")
+        self.assertRegex(out, r"\n      0 in/out DeviceID\n      1 in     EquipmentTypeName\n")
 
     def test_call_on_each_class_by_either_name(self):
         for name, revision in (("TMyClass3", 3004), ("TMyClass4", 4005)):

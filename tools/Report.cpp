@@ -92,10 +92,13 @@ std::string MethodsText(const std::vector<MethodInfo>& methods) {
         out += std::string(number) + "  " + Padded(m.name, nameWidth + 2) +
                Padded(m.localizedName, localizedWidth + 2) + params + "  " +
                (m.returnsValue ? "yes" : "no") + "\n";
+        size_t directionWidth = 3;
+        for (const InterfaceParameter& parameter : m.names)
+            directionWidth = std::max(directionWidth, Width(DirectionName(parameter.direction)));
         for (size_t i = 0; i < m.names.size(); ++i)
             out += "      " + std::to_string(i) + " " +
-                   Padded(DirectionName(m.names[i].direction), 3) + " " + std::string(m.names[i].name) +
-                   "\n";
+                   Padded(DirectionName(m.names[i].direction), directionWidth + 1) +
+                   std::string(m.names[i].name) + "\n";
     }
     return out;
 }

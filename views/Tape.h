@@ -40,8 +40,9 @@ public:
     TapeLanguage Language() const { return language_; }
 
 private:
-    // The register's data a slip prints: the record's own, or for a record of
-    // a later revision without it, the last one read; else the fixed data.
+    // The register's data a slip prints: the record's own; for a record of a
+    // later revision without it, the last one read (none before the first);
+    // for TMyClass's, the fixed data.
     const RegisterData& DataOf(const ArchiveRecord& record);
 
     TapeLanguage language_;
