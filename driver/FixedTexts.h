@@ -100,6 +100,7 @@ inline constexpr int32_t kShiftOpen = 3;
 inline constexpr int32_t kNoShift = 4;
 inline constexpr int32_t kShiftTooLong = 5;
 inline constexpr int32_t kReceiptRejected = 6;
+inline constexpr int32_t kCashShort = 7;
 // Refused by a 3.x or 4.x class whatever the rules say: a document given that
 // is not well-formed XML, or a receipt without a position.
 inline constexpr int32_t kUnreadableDocument = 13;
@@ -117,6 +118,7 @@ inline constexpr std::u16string_view kNoShift = u"Смена не открыта
 inline constexpr std::u16string_view kShiftTooLong = u"Смена превысила 24 часа";
 // Followed by the receipt's first finding.
 inline constexpr std::u16string_view kReceiptRejected = u"Чек не принят: ";
+inline constexpr std::u16string_view kCashShort = u"Недостаточно наличных в кассе";
 // Followed by the parameter's name and why it does not read.
 inline constexpr std::u16string_view kUnreadableDocument = u"Документ не является корректным XML: ";
 inline constexpr std::u16string_view kNoPositions = u"В чеке нет ни одной позиции";

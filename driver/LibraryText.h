@@ -13,3 +13,7 @@ std::string ToLibraryText(std::u16string_view text);
 // Always valid UTF-8: a byte the encoding does not define shows as U+FFFD
 // (Windows) or as the code point of its value (Linux).
 std::string FromLibraryText(std::string_view bytes);
+// An 8-bit text that may be an XML document: one whose declaration names
+// windows-1251 is read as Windows-1251 on every system, any other as
+// FromLibraryText reads it.
+std::string FromLibraryDocument(std::string_view bytes);

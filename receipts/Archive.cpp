@@ -31,15 +31,6 @@ std::string CashierIn(const XmlElement& element) {
     return "";
 }
 
-void ReadCash(ArchiveRecord& record) {
-    const JsonValue* amount = record.input.Member("Amount");
-    record.amount = ReadFigure(Written(amount), kMoneyScale);
-    record.amount.present = amount && amount->kind != JsonValue::Kind::Null;
-    if (!record.amount.value)
-        record.findings.push_back(CashAmountFinding(record.amount));
-    else if (*record.amount.value == 0)
-        record.findings.push_back(CashZeroFinding(record.amount.text));
-}
 
 void Count(Tally& tally, int64_t amount) {
     ++tally.count;
@@ -48,17 +39,17 @@ void Count(Tally& tally, int64_t amount) {
 
 void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
     summary.findings += static_cast<int64_t>(record.findings.size());
+    summary.drawer = SaturatingAdd(summary.drawer, record.DrawerChange());
     if (record.kind == "cash" && record.amount.value) {
         int64_t amount = *record.amount.value;
         if (amount >= 0) Count(summary.cashIn, amount);
         else Count(summary.cashOut, SaturatingNegate(amount));
-        summary.drawer = SaturatingAdd(summary.drawer, amount);
         return;
     }
     if (!record.IsReceipt() || !record.receipt->wellFormed) return;
     const Receipt& receipt = *record.receipt;
     size_t operation = static_cast<size_t>(receipt.operation);
-    Count((record.kind == "correction" ? summary.corrections : summary.receipts)[operation],
+    Count((record.IsCorrection() ? summary.corrections : summary.receipts)[operation],
           receipt.total);
     int direction = Direction(receipt.operation);
     if (direction == 0) return;
@@ -66,15 +57,28 @@ void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
     auto& byKind = direction > 0 ? summary.paidIn : summary.paidOut;
     for (const Payment& payment : receipt.payments) {
         int64_t amount = payment.amount.value.value_or(0);
-        if (payment.kind == kCash) {
-            amount = SaturatingAdd(amount, -receipt.change);  // never more than the cash
-            summary.drawer = SaturatingAdd(summary.drawer, direction > 0 ? amount : SaturatingNegate(amount));
-        }
+        if (payment.kind == kCash) amount = SaturatingAdd(amount, -receipt.change);  // never more than the cash
         byKind[payment.kind] = SaturatingAdd(byKind[payment.kind], amount);
     }
 }
 
 }  // namespace
+
+Figure ReadCashAmount(const JsonValue* amount) {
+    Figure figure = ReadFigure(Written(amount), kMoneyScale);
+    figure.present = amount && amount->kind != JsonValue::Kind::Null;
+    return figure;
+}
+
+bool ArchiveRecord::IsCorrection() const {
+    return kind == "correction" || (kind == "receipt" && receipt->correction);
+}
+
+int64_t ArchiveRecord::DrawerChange() const {
+    if (kind == "cash") return amount.value.value_or(0);
+    if (!IsReceipt() || !receipt->wellFormed) return 0;
+    return ::DrawerChange(*receipt);
+}
 
 std::optional<int64_t> ArchiveRecord::SignedTotal() const {
     if (kind == "cash") return amount.value;
@@ -127,7 +131,10 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
         XmlDocument document = ParseXml(TextOf(parameters));
         if (document.wellFormed) record.cashier = CashierIn(document.root);
     }
-    if (record.kind == "cash") ReadCash(record);
+    if (record.kind == "cash") {
+        record.amount = ReadCashAmount(input.Member("Amount"));
+        record.findings = CashFindings(record.amount);
+    }
     return record;
 }
 
@@ -191,6 +198,12 @@ void ArchiveReader::Read(std::string_view line) {
     // A closing ends its shift; one while none is open ends nothing.
     bool ends = closing && shift_->open;
     ++shift_->records;
+    // Each record that takes cash out of the drawer beyond what it holds.
+    int64_t drawerChange = record->DrawerChange();
+    if (drawerChange < 0) {
+        int64_t drawer = SaturatingAdd(shift_->summary.drawer, drawerChange);
+        if (drawer < 0) record->findings.push_back(CashDrawerFinding(drawer));
+    }
     AddToSummary(*record, shift_->summary);
     if (ends) {
         shift_->closed = true;

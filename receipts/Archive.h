@@ -41,6 +41,11 @@ struct ArchiveRecord {
     std::vector<Finding> findings;
 
     bool IsReceipt() const { return kind == "receipt" || kind == "correction"; }
+    // A correction receipt by its method or by its package's CorrectionData.
+    bool IsCorrection() const;
+    // What the record does to the drawer's cash: a cash amount, a receipt's
+    // cash less change as its operation signs it; 0 for the others.
+    int64_t DrawerChange() const;
     // A step of a marking code's check: no document of its own.
     bool IsMarking() const { return kind.starts_with("km-"); }
     // A receipt's total signed as the summaries sign it: above zero brought
@@ -117,6 +122,9 @@ private:
     std::vector<SessionCode> session_;
     size_t skippedLines_ = 0;
 };
+
+// A cash record's Amount as the readers take it: kopecks, below zero taken out.
+Figure ReadCashAmount(const JsonValue* amount);
 
 // One line's record with the findings of its own, those of the shift's state
 // aside; empty when the line holds no record.

@@ -226,17 +226,22 @@ Finding ShiftOrderFinding(bool opening) {
                            "смена закрыта, когда открытой смены нет");
 }
 
-Finding CashZeroFinding(const std::string& written) {
-    return Whole("cash-zero", "cash in or out of " + Quoted(written),
-                 "внесение или выплата суммы " + Quoted(written));
+std::vector<Finding> CashFindings(const Figure& amount) {
+    if (amount.beyondRange)
+        return {Whole("range", "cash amount " + Quoted(amount.text) + " is beyond the range of kopecks",
+                      "сумма " + Quoted(amount.text) + " вне диапазона копеек")};
+    if (!amount.value)
+        return {Whole("cash-zero", "cash amount " + Quoted(amount.text) + " is no number",
+                      "сумма " + Quoted(amount.text) + " не число")};
+    if (*amount.value == 0)
+        return {Whole("cash-zero", "cash in or out of " + Quoted(amount.text),
+                      "внесение или выплата суммы " + Quoted(amount.text))};
+    return {};
 }
 
-Finding CashAmountFinding(const Figure& amount) {
-    if (amount.beyondRange)
-        return Whole("range", "cash amount " + Quoted(amount.text) + " is beyond the range of kopecks",
-                     "сумма " + Quoted(amount.text) + " вне диапазона копеек");
-    return Whole("cash-zero", "cash amount " + Quoted(amount.text) + " is no number",
-                 "сумма " + Quoted(amount.text) + " не число");
+Finding CashDrawerFinding(int64_t drawer) {
+    return Whole("cash-drawer", "the drawer's cash goes below zero, to " + FormatMoney(drawer),
+                 "наличных в кассе меньше нуля: " + FormatMoney(drawer));
 }
 
 std::optional<Finding> MarkingFinding(const Position& position, size_t number) {

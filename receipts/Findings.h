@@ -11,7 +11,7 @@
 struct Finding {
     // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
     // name, quantity, no-positions, operation; of the archive: no-shift,
-    // shift-order, cash-zero, marking-unchecked, marking-rejected.
+    // shift-order, cash-zero, cash-drawer, marking-unchecked, marking-rejected.
     std::string rule;
     std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole
     std::string en, ru;  // whole sentences, the position named in them
@@ -33,7 +33,7 @@ std::vector<Finding> ReceiptFindings(const Receipt& receipt);
 Finding NoShiftFinding();
 // A shift opened while one is open (opening true), or closed while none is.
 Finding ShiftOrderFinding(bool opening);
-// Cash put in or taken out of 0, as written.
-Finding CashZeroFinding(const std::string& written);
-// A cash amount that is no number, or beyond the range.
-Finding CashAmountFinding(const Figure& amount);
+// Of cash put in or taken out: an amount of 0, no number or beyond the range.
+std::vector<Finding> CashFindings(const Figure& amount);
+// The drawer's cash of the shift gone below zero, to `drawer` kopecks.
+Finding CashDrawerFinding(int64_t drawer);

@@ -91,14 +91,17 @@ bool IsPrintable(std::u16string_view text) {
                         [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
 }
 
-// The decoded text when it is printable UTF-8; empty otherwise.
-std::optional<std::string> DecodedBase64(std::string_view value) {
+}  // namespace
+
+std::optional<std::string> PrintableBase64(std::string_view value) {
     std::optional<std::string> bytes = DecodeBase64(value);
     if (!bytes) return std::nullopt;
     std::optional<std::u16string> text = Utf8ToUtf16Strict(*bytes);
     if (!text || !IsPrintable(*text)) return std::nullopt;
     return bytes;
 }
+
+namespace {
 
 ReceiptLine ReadBarcode(XmlElement& element) {
     ReceiptLine line{ReceiptLine::Kind::Barcode, {}, "", RestOf(element)};
@@ -108,7 +111,7 @@ ReceiptLine ReadBarcode(XmlElement& element) {
     if (!value) value = element.Attribute("Value");
     const std::string* base64 = value ? nullptr : element.Attribute("ValueBase64");
     std::string shown = value ? *value : "";
-    if (base64) shown = DecodedBase64(*base64).value_or(*base64);
+    if (base64) shown = PrintableBase64(*base64).value_or(*base64);
     line.text = (type ? *type + " " : "") + shown;
     for (XmlAttribute& attribute : element.attributes)
         if (&attribute.value != type && &attribute.value != value && &attribute.value != base64)
@@ -149,6 +152,8 @@ void ReadParameters(XmlElement& element, Receipt& receipt) {
             rest.attributes.push_back(std::move(attribute));
         }
     }
+    for (const XmlElement& child : element.children)
+        receipt.correction |= child.name == "CorrectionData";
     rest.children = std::move(element.children);
     Keep(std::move(rest), receipt);
 }
@@ -258,6 +263,12 @@ int Direction(Operation operation) {
     return 0;
 }
 
+int64_t DrawerChange(const Receipt& receipt) {
+    int64_t cash = SaturatingAdd(receipt.cash, -receipt.change);
+    int direction = Direction(receipt.operation);
+    return direction > 0 ? cash : direction < 0 ? SaturatingNegate(cash) : 0;
+}
+
 std::optional<VatRate> ReadVatRate(std::string_view rate) {
     static constexpr struct {
         std::string_view written;
@@ -299,6 +310,7 @@ Receipt ReadReceipt(std::string_view xml) {
     receipt.xmlError = std::move(document.error);
     if (!document.wellFormed) return receipt;
     receipt.package = document.root.name;
+    receipt.correction = receipt.package == "CheckCorrectionPackage";
     XmlElement rest = RestOf(document.root);
     rest.attributes = std::move(document.root.attributes);
     Keep(std::move(rest), receipt);

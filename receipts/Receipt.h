@@ -74,6 +74,9 @@ struct Receipt {
     bool wellFormed = false;
     std::string xmlError;
     std::string package;          // the root element's name: CheckPackage, CheckCorrectionPackage, ...
+    // A CheckCorrectionPackage, or a CheckPackage with CorrectionData, by
+    // whichever method it came.
+    bool correction = false;
     Operation operation = Operation::Unknown;
     bool hasOperation = false;    // OperationType or PaymentType is there
     std::string operationText;    // as written
@@ -96,6 +99,13 @@ struct Receipt {
 };
 
 Receipt ReadReceipt(std::string_view xml);
+
+// What the receipt does to the drawer's cash: the cash less the change,
+// brought in or (below zero) paid out by its operation.
+int64_t DrawerChange(const Receipt& receipt);
+
+// The decoded text of a Base64 value when it is printable UTF-8; empty otherwise.
+std::optional<std::string> PrintableBase64(std::string_view value);
 
 // A rate's percentage and whether it is a calculated one ("20/120"); empty for
 // a rate not known here. "none" is 0, not calculated.

@@ -426,6 +426,29 @@ TEST(Archive, SignsTheShiftsTotalsByOperation) {
     EXPECT_EQ(extreme.shifts[0].summary.cashOut.total, INT64_MAX);
 }
 
+// Each record that takes the drawer below zero is found, a cash out or a
+// receipt paying cash out; a new shift's drawer starts from nothing.
+TEST(Archive, FindsTheDrawersCashBelowZero) {
+    const std::string archive =
+        Line("shift-open", 3, 1, R"({"InputParameters":null})") + Cash(3, "10") +
+        Cash(3, "\"-10.01\"") + Cash(3, "\"-5\"") + Cash(3, "100") +
+        ReceiptLineOf(3, 2, 2, "94.99", "Cash=\\\"94.99\\\"") +
+        ReceiptLineOf(3, 3, 3, "0.01", "Cash=\\\"0.01\\\"") +
+        ReceiptLineOf(3, 4, 2, "5", "ElectronicPayment=\\\"5\\\"") +
+        Line("shift-close", 3, 5, R"({"InputParameters":null})") +
+        Line("shift-open", 4, 6, R"({"InputParameters":null})") + Cash(4, "\"-1\"");
+    Recorded recorded;
+    ArchiveReader reader(recorded);
+    ReadArchiveText(archive, reader);
+    std::vector<std::string> found;
+    for (const ArchiveRecord& record : recorded.records)
+        for (const Finding& finding : record.findings) found.push_back(record.kind + ": " + finding.ru);
+    EXPECT_EQ(found, (std::vector<std::string>{"cash: наличных в кассе меньше нуля: -0.01",
+                                               "cash: наличных в кассе меньше нуля: -5.01",
+                                               "receipt: наличных в кассе меньше нуля: -0.01",
+                                               "cash: наличных в кассе меньше нуля: -1.00"}));
+}
+
 TEST(Marking, CodesAsApplicationsWriteThem) {
     const std::string code = "0104601234567890215abc\x1d" "93AbCd";
     EXPECT_EQ(DecodeBase64(EncodeBase64(code)), code);

@@ -342,6 +342,24 @@ TEST(RevisionClasses, AShiftPastADayIsStateThreeAndRefusesReceiptsUnderShiftLeng
     EXPECT_EQ(Number(closed, "ShiftState"), 1);
 }
 
+// CashBalance is the drawer that the rule CashDrawer keeps, for every class.
+TEST(RevisionClasses, CashBalanceIsTheDrawerOfTheRuleCashDrawer) {
+    TempProfile profile;
+    Revision four(u"TMyClass4");
+    four.Done(u"OpenShift", {four.Id(9), four.s.Wide(u""), HostEmpty()});
+    WriteBytes(profile.StateFile(9),
+               ReadBytes(profile.StateFile(9)).value_or("") + "[RULES]\r\nCashDrawer=1\r\n");
+    CallResult refused = four.Call(u"CashInOutcome", {four.Id(9), four.s.Wide(u""), HostDouble(-10)});
+    EXPECT_TRUE(IsBool(refused.ret, false));
+    EXPECT_EQ(four.LastErrorCode(), 7);
+    four.Done(u"CashInOutcome", {four.Id(9), four.s.Wide(u""), HostDouble(50)});
+    four.Receipt(9, Package(2, {"30"}, "Cash=\"30\""));
+    EXPECT_EQ(Value(four.Status(9), "CashBalance"), "20.00");
+    TestSession two;
+    CallResult old = two.Call(u"CashInOutcome", {HostInt(9), HostEmpty(), HostDouble(-30)});
+    EXPECT_TRUE(IsBool(old.ret, false)) << "the same drawer for TMyClass";
+}
+
 TEST(RevisionClasses, DocumentsThatDoNotReadAreRefusedWhateverTheRules) {
     TempProfile profile;
     Revision four(u"TMyClass4");

@@ -42,10 +42,13 @@ const Operation kCloseShift{u"CloseShift", 4};
 const Operation kReceipt{u"ProcessCheck", 3, 2};
 const Operation kCorrection{u"ProcessCorrectionCheck", 2, 1};
 const Operation kCash{u"CashInOutcome", -1};
+// Its amount given, as a text, where a receipt's package goes.
+const Operation kCashOf{u"CashInOutcome", -1, 2};
 
-// A sale of one position of 50.00, paid as given.
-std::string Sale(const std::string& name, const std::string& cash) {
-    return "<CheckPackage><Parameters OperationType=\"1\"/><Positions><FiscalString Name=\"" + name +
+// A sale (or another operation) of one position of 50.00, paid as given.
+std::string Sale(const std::string& name, const std::string& cash, const std::string& operation = "1") {
+    return "<CheckPackage><Parameters OperationType=\"" + operation +
+           "\"/><Positions><FiscalString Name=\"" + name +
            "\" Quantity=\"1\" PriceWithDiscount=\"50\" AmountWithDiscount=\"50\" VATRate=\"none\"/>"
            "</Positions><Payments Cash=\"" + cash + "\"/></CheckPackage>";
 }
@@ -88,6 +91,8 @@ TEST(Rules, EachRefusalHasItsCodeAndTextAndTheRegisterNumbersOn) {
     const std::string length = "shiftlength = 1\r\n";
     const std::string old = "ShiftOpened=" + HoursAgo(25) + "\r\n";
     const std::string check = "ReceiptCheck=1\r\n";
+    const std::string drawer = "CashDrawer=1\r\n";
+    const std::string fifty = "ShiftCash=5000\r\n";  // kopecks
     struct Case {
         const char* what;
         Operation method;
@@ -116,6 +121,18 @@ TEST(Rules, EachRefusalHasItsCodeAndTextAndTheRegisterNumbersOn) {
          "</CheckCorrectionPackage>"},
         {"the shift before the receipt", kReceipt, State(false, order + check), 4,
          "Смена не открыта", Sale("Хлеб", "40")},
+        {"cash of less than a kopeck", kCashOf, State(true, check), 6,
+         "Чек не принят: внесение или выплата суммы \"0.001\"", "0.001"},
+        {"cash beyond the range", kCashOf, State(true, check), 6,
+         "Чек не принят: сумма \"1e300\" вне диапазона копеек", "1e300"},
+        {"cash out beyond the drawer", kCashOf, State(true, drawer, fifty), 7,
+         "Недостаточно наличных в кассе", "-50.01"},
+        {"cash out of a drawer not kept", kCashOf, State(true, drawer), 7,
+         "Недостаточно наличных в кассе", "-0.01"},
+        {"a return paying out beyond the drawer", kReceipt, State(true, drawer, "ShiftCash=4999\r\n"), 7,
+         "Недостаточно наличных в кассе", Sale("Хлеб", "50", "2")},
+        {"a purchase paying out beyond the drawer", kReceipt, State(true, drawer, "ShiftCash=4999\r\n"), 7,
+         "Недостаточно наличных в кассе", Sale("Лом", "50", "3")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +148,7 @@ TEST(Rules, EachRefusalHasItsCodeAndTextAndTheRegisterNumbersOn) {
 
         // Without the rule the same call is made, with the next number.
         std::string off = c.state;
-        for (std::string key : {"ShiftOrder=1", "shiftlength = 1", "ReceiptCheck=1"})
+        for (std::string key : {"ShiftOrder=1", "shiftlength = 1", "ReceiptCheck=1", "CashDrawer=1"})
             if (size_t at = off.find(key); at != off.npos) off.replace(at + key.size() - 1, 1, "0");
         WriteBytes(r.File(), off);
         CallResult next = r.Succeeds(c.method, c.package);
@@ -234,6 +251,33 @@ TEST(Rules, ShiftCountersGiveWhatTheShiftHeld) {
     r.Succeeds(kReceipt);
     CallResult next = r.Succeeds(kCloseShift);
     EXPECT_TRUE(IsText(r.memory, next.params[2], closedWith("1", "3")));
+}
+
+// The drawer from the opening on: cash in, a sale's cash less its change, a
+// return's cash and cash out, each kept; then a return beyond it refused.
+TEST(Rules, CashDrawerKeepsTheShiftsCash) {
+    Register r;
+    WriteBytes(r.File(), "[MAIN]\r\nShiftCash=777\r\n[RULES]\r\nCashDrawer=1\r\n");
+    auto drawer = [&r] {
+        return Utf16ToUtf8(IniFile(*ReadBytes(r.File())).Read("MAIN", "ShiftCash").value_or(u"none"));
+    };
+    r.Succeeds(kOpenShift);
+    EXPECT_EQ(drawer(), "0");
+    r.Succeeds(kCashOf, "100");
+    EXPECT_EQ(drawer(), "10000");
+    r.Succeeds(kReceipt, Sale("Хлеб", "80"));
+    EXPECT_EQ(drawer(), "15000");
+    r.Succeeds(kCorrection, "<CheckCorrectionPackage><Parameters OperationType=\"2\"/><Payments "
+                            "Cash=\"50\"/></CheckCorrectionPackage>");
+    EXPECT_EQ(drawer(), "10000");
+    r.Succeeds(kCashOf, "-100");
+    EXPECT_EQ(drawer(), "0");
+    r.ExpectRefused(kReceipt, 7, "Недостаточно наличных в кассе", Sale("Хлеб", "50", "2"));
+    // Paid without cash, a return takes nothing out of the drawer.
+    r.Succeeds(kReceipt, "<CheckPackage><Parameters OperationType=\"2\"/><Positions><FiscalString "
+                         "Name=\"Хлеб\" Quantity=\"1\" PriceWithDiscount=\"50\" AmountWithDiscount=\"50\"/>"
+                         "</Positions><Payments ElectronicPayment=\"50\"/></CheckPackage>");
+    EXPECT_EQ(drawer(), "0");
 }
 
 #if !defined(_WIN32)

@@ -18,40 +18,40 @@
 
 namespace {
 
-// A 3.x or 4.x class: the same turns, the number read from the document's
-// output, which its receipt's package must have a position for.
-int RevisionReceipts(V8Object& object, HostMemory& memory, int32_t number, long count) {
-    const v8long receipt = object.FindMethod(u"ProcessCheck");
-    const v8long correction = object.FindMethod(u"ProcessCorrectionCheck");
-    const bool fourParameters = object.GetNParams(correction) == 4;
-    const std::u16string package =
-        u"<CheckPackage><Parameters OperationType=\"1\"/><Positions><FiscalString Name=\"Tea\""
-        u" Quantity=\"1\" PriceWithDiscount=\"10\" AmountWithDiscount=\"10\"/></Positions>"
-        u"<Payments Cash=\"10\"/></CheckPackage>";
-    for (long i = 0; count == 0 || i < count; ++i) {
-        bool corrective = i % 2 == 1;
-        int packageAt = corrective && !fourParameters ? 1 : 2;
-        std::vector<V8Variant> params(static_cast<size_t>(packageAt) + 2, HostEmpty());
-        params[0] = HostInt(number);
-        params[static_cast<size_t>(packageAt)] = HostWideText(memory, package);
-        V8Variant ret = HostEmpty();
-        bool made = object.CallAsFunc(corrective ? correction : receipt, &ret, params.data(),
-                                      static_cast<v8long>(params.size())) &&
-                    V8TypeOf(ret) == VTYPE_BOOL && ret.bVal;
-        std::string output = Utf16ToUtf8(WideOf(params[static_cast<size_t>(packageAt) + 1]));
-        size_t at = output.find(" CheckNumber=\"");
-        if (!made || at == std::string::npos) {
-            std::fprintf(stderr, "receipt refused\n");
-            return 4;
-        }
-        std::printf("%d\n", std::atoi(output.c_str() + at + 14));
-        std::fflush(stdout);
-        memory.Release(ret);
-        for (V8Variant& p : params) memory.Release(p);
-    }
-    object.Done();
-    object.Destroy();
-    return 0;
+// A receipt of TMyClass, or a correction: its document number, -1 when refused.
+int MadeByTMyClass(V8Object& object, HostMemory& memory, int32_t number, bool corrective) {
+    std::vector<V8Variant> params(corrective ? 6 : 7, HostEmpty());
+    params[0] = HostInt(number);
+    V8Variant ret = HostEmpty();
+    v8long method = object.FindMethod(corrective ? u"ProcessCorrectionCheck" : u"ProcessCheck");
+    bool made = object.CallAsFunc(method, &ret, params.data(), static_cast<v8long>(params.size()));
+    int document = made ? static_cast<int>(params[corrective ? 2 : 3].lVal) : -1;
+    memory.Release(ret);
+    for (V8Variant& p : params) memory.Release(p);
+    return document;
+}
+
+// The same through a 3.x or 4.x class: the number read from the document's
+// output, and a package with a position, which it must have.
+int MadeByRevision(V8Object& object, HostMemory& memory, int32_t number, bool corrective) {
+    v8long method = object.FindMethod(corrective ? u"ProcessCorrectionCheck" : u"ProcessCheck");
+    // TMyClass3's correction takes no Electronically.
+    size_t packageAt = object.GetNParams(method) == 3 ? 1 : 2;
+    std::vector<V8Variant> params(packageAt + 2, HostEmpty());
+    params[0] = HostInt(number);
+    params[packageAt] = HostWideText(
+        memory, u"<CheckPackage><Parameters OperationType=\"1\"/><Positions><FiscalString"
+                u" Name=\"Tea\" Quantity=\"1\" PriceWithDiscount=\"10\" AmountWithDiscount=\"10\"/>"
+                u"</Positions><Payments Cash=\"10\"/></CheckPackage>");
+    V8Variant ret = HostEmpty();
+    bool made = object.CallAsFunc(method, &ret, params.data(), static_cast<v8long>(params.size())) &&
+                V8TypeOf(ret) == VTYPE_BOOL && ret.bVal;
+    std::string output = Utf16ToUtf8(WideOf(params[packageAt + 1]));
+    size_t at = output.find(" CheckNumber=\"");
+    int document = made && at != std::string::npos ? std::atoi(output.c_str() + at + 14) : -1;
+    memory.Release(ret);
+    for (V8Variant& p : params) memory.Release(p);
+    return document;
 }
 
 }  // namespace
@@ -81,23 +81,15 @@ int main(int argc, char** argv) {
     while (!std::filesystem::exists(appData / "go"))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    const v8long receipt = object.FindMethod(u"ProcessCheck");
-    const v8long correction = object.FindMethod(u"ProcessCorrectionCheck");
-    if (className != u"TMyClass") return RevisionReceipts(object, memory, number, count);
+    auto make = className == u"TMyClass" ? MadeByTMyClass : MadeByRevision;
     for (long i = 0; count == 0 || i < count; ++i) {
-        bool corrective = i % 2 == 1;
-        std::vector<V8Variant> params(corrective ? 6 : 7, HostEmpty());
-        params[0] = HostInt(number);
-        V8Variant ret = HostEmpty();
-        if (!object.CallAsFunc(corrective ? correction : receipt, &ret, params.data(),
-                               static_cast<v8long>(params.size()))) {
+        int document = make(object, memory, number, i % 2 == 1);
+        if (document < 0) {
             std::fprintf(stderr, "receipt refused\n");
             return 4;
         }
-        std::printf("%d\n", static_cast<int>(params[corrective ? 2 : 3].lVal));
+        std::printf("%d\n", document);
         std::fflush(stdout);
-        memory.Release(ret);
-        for (V8Variant& p : params) memory.Release(p);
     }
     object.Done();
     object.Destroy();

@@ -85,10 +85,16 @@ class ArchiveCommands(unittest.TestCase):
     def test_journal_json_gives_the_records_as_stored(self):
         status, out, err = run("--json", "journal")
         self.assertEqual((status, err), (0, ""))
-        self.assertEqual(json.loads(out), [json.loads(line) for line in WHOLE_LINES])
-        # Byte for byte: each stored line stands in the array as it was.
+        records = json.loads(out)
+        readings = [record.pop("reading") for record in records]
+        self.assertEqual(records, [json.loads(line) for line in WHOLE_LINES])
+        # Byte for byte: each stored line stands in the array as it was, its
+        # reading added last.
         for line in WHOLE_LINES:
-            self.assertIn(line, out)
+            self.assertIn(line[:-1] + ',"reading":{', out)
+        # Each reading as check --json gives the document.
+        documents = json.loads(run("--json", "check")[1])["documents"]
+        self.assertEqual([r for r in readings if "method" not in r], documents)
 
     def test_check_lists_every_finding_and_fails(self):
         status, out, err = run("check")
@@ -112,7 +118,15 @@ class ArchiveCommands(unittest.TestCase):
         by_number = {d["doc"]: d for d in documents if d["doc"]}
         self.assertEqual(by_number[15], {
             "doc": 15, "kind": "receipt", "shift": 3, "time": "2026-12-21T09:05:10",
-            "operation": "sale", "total": 165.0, "paid": 200.0, "change": 35.0, "findings": []})
+            "operation": "sale", "direction": 1, "total": 165.0, "paid": 200.0, "change": 35.0,
+            "fiscalSign": "00010101",
+            "positions": [{"name": "Хлеб ржаной", "quantity": 1, "price": 45.0, "amount": 45.0,
+                           "vatRate": "10", "vat": 4.09},
+                          {"name": "Молоко 3,2%", "quantity": 2, "price": 60.0, "amount": 120.0,
+                           "vatRate": "20", "vat": 20.0}],
+            "payments": {"Cash": 200.0}, "vat": [{"rate": "10", "amount": 4.09},
+                                                 {"rate": "20", "amount": 20.0}],
+            "findings": []})
         for number, rules in RULES.items():
             findings = by_number[number]["findings"]
             self.assertEqual([f["rule"] for f in findings], rules, number)

@@ -795,22 +795,23 @@ class Rules(unittest.TestCase):
         return out
 
     def table(self, *states):
-        names = ["ShiftOrder", "ShiftLength", "ReceiptCheck", "ShiftCounters", "MarkingCheck"]
+        names = ["ShiftOrder", "ShiftLength", "ReceiptCheck", "ShiftCounters", "CashDrawer",
+                 "MarkingCheck"]
         return "".join(f"  {name:16}{state}\n" for name, state in zip(names, states))
 
     def test_switching_rules_and_listing_them(self):
-        self.assertEqual(self.ok("--npp", "61", "rules"), "register 61:\n" + self.table(*["off"] * 5))
+        self.assertEqual(self.ok("--npp", "61", "rules"), "register 61:\n" + self.table(*["off"] * 6))
         self.assertFalse(os.path.exists(state_file(61)))
         self.assertEqual(self.ok("--npp", "61", "rules", "on", "shiftorder", "ShiftCounters"),
-                         "register 61:\n" + self.table("on", "off", "off", "on", "off"))
+                         "register 61:\n" + self.table("on", "off", "off", "on", "off", "off"))
         self.assertEqual(read_bytes(state_file(61)), b"[RULES]\r\nShiftOrder=1\r\nShiftCounters=1\r\n")
         self.assertEqual(run_json("--npp", "61", "rules"), {"register": 61, "rules": {
             "ShiftOrder": True, "ShiftLength": False, "ReceiptCheck": False, "ShiftCounters": True,
-            "MarkingCheck": False}})
-        self.assertEqual(self.ok("--npp", "61", "rules", "on"), "register 61:\n" + self.table(*["on"] * 5))
+            "CashDrawer": False, "MarkingCheck": False}})
+        self.assertEqual(self.ok("--npp", "61", "rules", "on"), "register 61:\n" + self.table(*["on"] * 6))
         self.assertEqual(self.ok("--npp", "61", "rules", "off", "SHIFTLENGTH"),
-                         "register 61:\n" + self.table("on", "off", "on", "on", "on"))
-        self.assertEqual(self.ok("--npp", "61", "rules", "off"), "register 61:\n" + self.table(*["off"] * 5))
+                         "register 61:\n" + self.table("on", "off", "on", "on", "on", "on"))
+        self.assertEqual(self.ok("--npp", "61", "rules", "off"), "register 61:\n" + self.table(*["off"] * 6))
 
     def test_a_shift_under_the_rules(self):
         self.ok("--npp", "62", "rules", "on", "ShiftOrder", "ShiftLength", "ShiftCounters")
@@ -844,9 +845,37 @@ class Rules(unittest.TestCase):
         expect_one_line_failure(self, run("--npp", "62", "shift-opened", "-25"), 1,
                                 "register 62 has no open shift")
 
+    def test_cash_drawer_switched_on_in_a_shift_starts_from_its_archive(self):
+        self.assertEqual(run_json("call", "OpenShift", "int:64")["params"][4]["value"], 1)
+        self.ok("call", "CashInOutcome", "int:64", "Amount=double:100")
+        self.ok("--npp", "64", "rules", "on", "CashDrawer")
+        self.assertEqual(state(64)["ShiftCash"], "10000")
+        before = read_bytes(state_file(64))
+        short = "returned false: Недостаточно наличных в кассе (GetLastError code 7)"
+        expect_one_line_failure(self, run("call", "CashInOutcome", "int:64", "Amount=double:-100.01"),
+                                1, "CashInOutcome " + short)
+        refund = ('CheckPackage=wstr:<CheckPackage><Parameters OperationType="2"/><Positions>'
+                  '<FiscalString Name="Хлеб" Quantity="1" PriceWithDiscount="150" '
+                  'AmountWithDiscount="150" VATRate="none"/></Positions><Payments Cash="150"/>'
+                  '</CheckPackage>')
+        expect_one_line_failure(self, run("call", "ProcessCheck", "int:64", refund), 1,
+                                "ProcessCheck " + short)
+        self.assertEqual(read_bytes(state_file(64)), before)
+        self.ok("call", "CashInOutcome", "int:64", "Amount=double:-100")
+        # Off, the drawer is no longer kept: the same return is made, and found.
+        self.ok("--npp", "64", "rules", "off", "CashDrawer")
+        self.assertNotIn("ShiftCash", state(64))
+        self.assertEqual(run_json("call", "ProcessCheck", "int:64", refund)["params"][3]["value"], 2)
+        status, out, _ = run("--json", "--npp", "64", "check")
+        self.assertEqual(status, 1)
+        report = json.loads(out)
+        self.assertEqual([(d["kind"], [f["rule"] for f in d["findings"]]) for d in report["documents"]],
+                         [("shift-open", []), ("cash", []), ("cash", []), ("receipt", ["cash-drawer"])])
+        self.assertEqual([r["code"] for r in report["refused"]], [7, 7])
+
     def test_each_error_is_one_line_and_a_status(self):
         os.makedirs(state_file(63))
-        rules = "the rules are: ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters"
+        rules = "the rules are: ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters, CashDrawer"
         time = "shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS"
         cases = [
             (["rules", "on", "ShiftOrder", "Nope"], 2, '"Nope" is not a rule; ' + rules),

@@ -52,6 +52,10 @@ MISTAKES = [
     ("r4-correction", 'VATRate="22/122"', 'VATRate="22"', "vat-prepayment"),
 ]
 
+# What the tape prints in words (the details test checks them) rather than as written.
+IN_WORDS = {"DiscountAmount", "DiscountSum", "MeasureOfQuantity", "MarkingCode", "CorrectionBaseDate",
+            "Date", "CalculationAgent"}
+
 # What the model reads itself; every other attribute is shown as it stands.
 READ = {"Name", "Quantity", "Price", "PriceWithDiscount", "Amount", "AmountWithDiscount",
         "SumWithDiscount", "Tax", "VATRate", "VATAmount", "TaxSum", "PaymentMethod",
@@ -189,9 +193,153 @@ class Fixtures(unittest.TestCase):
         for name in CLEAN:
             for element in ElementTree.fromstring(package(name)).iter():
                 for attribute, value in element.attrib.items():
-                    if attribute not in READ and value:
+                    if attribute not in READ | IN_WORDS and value:
                         self.assertIn(" ".join(value.split()), tape, (name, attribute))
         self.assertIn("Привет, мир", tape)  # a ValueBase64 barcode, decoded
+
+
+def sale(positions, parameters="", payments='Cash="1000"', operation='OperationType="1"'):
+    return (f'<CheckPackage><Parameters CashierName="Иванова" {operation} {parameters}>'
+            f'</Parameters><Positions>{positions}</Positions><Payments {payments}/></CheckPackage>')
+
+
+def item(attributes, children="", name="Товар"):
+    return f'<FiscalString Name="{name}" VATRate="none" {attributes}>{children}</FiscalString>'
+
+
+# Per package: the lines its slip must hold (spaces run together) and what it
+# must not show. Every attribute the tape knows shows in its words.
+DETAILS = [
+    ("a price before its discount",
+     sale(item('Quantity="2" Price="120" Amount="210" DiscountAmount="30"')),
+     ["2 x 120.00 =240.00", "СКИДКА 30.00", "СУММА =210.00"], ["DiscountAmount"]),
+    ("a zero discount and a unit by its code",
+     sale(item('Quantity="0.5" PriceWithDiscount="100" AmountWithDiscount="50" DiscountAmount="0" '
+               'MeasureOfQuantity="11"')),
+     ["0.5 кг x 100.00 =50.00"], ["СКИДКА", "DiscountAmount", "MeasureOfQuantity"]),
+    ("each unit of the table, none for 255, an unknown code as written",
+     sale("".join(item(f'Quantity="1" PriceWithDiscount="1" AmountWithDiscount="1" '
+                       f'MeasureOfQuantity="{code}"') for code in (0, 42, 50, 73, 255, 99))),
+     ["1 шт. x 1.00 =1.00", "1 куб. м x 1.00 =1.00", "1 кВт∙ч x 1.00 =1.00", "1 с x 1.00 =1.00",
+      "1 x 1.00 =1.00", "MeasureOfQuantity=99"], ["MeasureOfQuantity=255"]),
+    ("a fractional quantity and a marking code",
+     sale(item('Quantity="0.5" PriceWithDiscount="100" AmountWithDiscount="50" '
+               'MarkingCode="MDEwNDYwMTIzNDU2Nzg5MDIxQUJDMTIz"',
+               '<FractionalQuantity Numerator="1" Denominator="2"/>')),
+     ["1/2 x 100.00 =50.00", "КМ 010460123456789021ABC123"], ["Numerator", "MDEwNDYw"]),
+    ("revision 2.4's place of settlement, an empty e-mail and phone",
+     sale(item('Quantity="1" PriceWithDiscount="5" SumWithDiscount="5" Tax="none"'),
+          'AddressSettle="Москва, ул. Тверская, д. 1" PlaceSettle="Магазин №3" CustomerEmail="" '
+          'CustomerPhone=""', operation='PaymentType="1"'),
+     ["АДРЕС Москва, ул. Тверская, д. 1", "МЕСТО РАСЧЕТОВ Магазин №3"],
+     ["ЭЛ. АДР. ПОКУПАТЕЛЯ", "ТЕЛ. ПОКУПАТЕЛЯ", "Settle", "Customer"]),
+    ("a correction sent to ProcessCheck, its basis without a number",
+     sale(item('Quantity="1" PriceWithDiscount="5" AmountWithDiscount="5"'),
+          '><CorrectionData Type="1" Number="" Description="Предписание" Date="2026-12-10T00:00:00"/'),
+     ["КАССОВЫЙ ЧЕК КОРРЕКЦИИ", "ПО ПРЕДПИСАНИЮ", "ОСНОВАНИЕ: Предписание от 10.12.2026"],
+     ["КАССОВЫЙ ЧЕК\n", "Предписание №", "2026-12-10", "CorrectionData"]),
+    ("the agent, the supplier, an industry detail, the buyer, an attribute not known",
+     sale(item('Quantity="1" PriceWithDiscount="5" AmountWithDiscount="5" CalculationAgent="6" '
+               'Mystery="42"',
+               '<AgentData AgentOperation="Доставка" AgentPhone="+74951234567"/>'
+               '<VendorData VendorName="ООО Курьер" VendorINN="7707083893" VendorPhone=""/>'
+               '<IndustryAttribute IdentifierFOIV="030" DocumentDate="2026-12-01" '
+               'DocumentNumber="12" AttributeValue="mode=1"/>'),
+          '><CustomerDetail Info="Иванов И. И." INN="500100732259" DateOfBirth="1990-05-17"/'),
+     ["ПРИЗНАК АГЕНТА АГЕНТ", "ОПЕРАЦИЯ АГЕНТА Доставка", "ТЕЛ. ПЛ. АГЕНТА +74951234567",
+      "ПОСТАВЩИК ООО Курьер", "ИНН ПОСТАВЩИКА 7707083893", "ОТРАСЛ. РЕКВИЗИТ ФОИВ 030",
+      "ДАТА ДОК. ОСНОВАНИЯ 01.12.2026", "НОМЕР ДОК. ОСНОВАНИЯ 12",
+      "ЗНАЧЕНИЕ ОТРАСЛ. РЕКВИЗИТА mode=1", "ПОКУПАТЕЛЬ Иванов И. И.",
+      "ИНН ПОКУПАТЕЛЯ 500100732259", "ДАТА РОЖДЕНИЯ ПОКУПАТЕЛЯ 17.05.1990", "Mystery=42"],
+     ["ТЕЛ. ПОСТАВЩИКА", "Vendor", "Agent", "Industry", "Customer", "FOIV"]),
+]
+
+
+def call(npp, *args):
+    status, out, err = run("call", *args, f"int:{npp}")
+    if status:
+        raise AssertionError(f"{args[0]}: {err}")
+    return out
+
+
+class Details(unittest.TestCase):
+    def test_each_detail_in_words(self):
+        call(8, "OpenShift")
+        for _, package, _, _ in DETAILS:
+            call(8, "ProcessCheck", "Electronically=bool:false", "CheckPackage=wstr:" + package)
+        call(8, "CloseShift")
+        status, tape, err = run("--npp", "8", "tape")
+        self.assertEqual((status, err), (0, ""))
+        slips = tape.split("-" * 48 + "\n")
+        for (what, _, shown, absent), slip in zip(DETAILS, slips[1:]):
+            with self.subTest(what):
+                lines = [" ".join(line.split()) for line in slip.splitlines()]
+                for line in shown:
+                    self.assertIn(line, lines)
+                for text in absent:
+                    self.assertNotIn(text, slip)
+        # The shift's reports carry the register's numbers as receipts do.
+        for report in (slips[0], slips[len(DETAILS) + 1]):
+            self.assertRegex(report, r"\nФН № \S+\nРН ККТ \S+ +ЗН ККТ \S+\n")
+
+
+    def test_a_package_declared_windows_1251_reads_so_through_str(self):
+        call(9, "OpenShift")
+        declared = '<?xml version="1.0" encoding="windows-1251"?>' + sale(
+            item('Quantity="1" PriceWithDiscount="5" AmountWithDiscount="5"', name="Молоко «Вологодское»"))
+        # 8-bit text: on Linux the bytes as given, Windows-1251 and, declared so,
+        # UTF-8; a Windows build's tool makes Windows-1251 of the text it is given.
+        arguments = (["CheckPackage=str:" + declared] if WINDOWS else
+                     [b"CheckPackage=str:" + declared.encode("cp1251"),
+                      b"CheckPackage=str:" + declared.replace("windows-1251", "UTF-8").encode()])
+        for argument in arguments:
+            status, _, err = run("call", "ProcessCheck", "int:9", "Electronically=bool:false", argument)
+            self.assertEqual((status, err), (0, ""))
+        status, tape, err = run("--npp", "9", "tape")
+        self.assertEqual((status, err, tape.count("Молоко «Вологодское»")), (0, "", len(arguments)))
+
+
+class DocumentJson(unittest.TestCase):
+    def test_one_shape_in_tape_check_and_journal(self):
+        archive = Archive()
+        archive.open()
+        archive.cash(5000)
+        for kind, name in [("receipt", "r3-sale"), ("receipt", "r2-return"), ("receipt", "r3-purchase"),
+                           ("correction", "r24-correction"), ("receipt", "r4-correction")]:
+            archive.receipt(kind, package(name))
+        archive.cash("-1000.50")
+        archive.close()
+        path = archive.write(os.path.join(WORK, "shape"))
+        outputs = {}
+        for command in ("tape", "check", "journal"):
+            status, out, err = run("--json", command, "--archive", path)
+            self.assertEqual((status, err), (0, ""), command)
+            outputs[command] = json.loads(out)
+        outputs["check"] = outputs["check"]["documents"]
+        outputs["journal"] = [record["reading"] for record in outputs["journal"]]
+        self.assertEqual(outputs["tape"], outputs["check"])
+        self.assertEqual(outputs["journal"], outputs["check"])
+        documents = outputs["check"]
+        self.assertEqual([(d["kind"], d["operation"], d["direction"], d["total"]) for d in documents], [
+            ("shift-open", None, None, None), ("cash", "cash in", 1, 5000),
+            ("receipt", "sale", 1, 3027.21), ("receipt", "sale return", -1, 364),
+            ("receipt", "purchase", -1, 2309.20), ("correction", "sale", 1, 1500),
+            ("correction", "sale", 1, 488), ("cash", "cash out", -1, 1000.50),
+            ("shift-close", None, None, None)])
+        sold = documents[2]
+        self.assertEqual((sold["fiscalSign"], sold["payments"], sold["vat"][0], len(sold["positions"])),
+                         ("00010101", {"Cash": 1000, "ElectronicPayment": 2000, "Barter": 27.21},
+                          {"rate": "22", "amount": 432.61}, 3))
+        self.assertEqual(sold["positions"][1], {"name": "Банан", "quantity": 0.987, "price": 129.90,
+                                                "amount": 128.21, "vatRate": "10", "vat": 11.66})
+        totals = documents[-1]["shiftTotals"]
+        self.assertEqual(totals["receipts"], {"sale": {"count": 1, "total": 3027.21},
+                                              "sale return": {"count": 1, "total": 364},
+                                              "purchase": {"count": 1, "total": 2309.20}})
+        self.assertEqual(totals["corrections"], {"sale": {"count": 2, "total": 1988}})
+        self.assertEqual((totals["cashIn"], totals["cashOut"], totals["drawer"]),
+                         ({"count": 1, "total": 5000}, {"count": 1, "total": 1000.50}, 4678.30))
+        self.assertTrue(all("shiftTotals" not in d for d in documents[:-1]))
 
 
 if __name__ == "__main__":

@@ -35,6 +35,8 @@ QR_CODES = {
         ("1010", "600.00", 8, 1), ("1015", "100.00", 9, 1), ("1020", "300.00", 10, 1),
         ("1025", "0.00", 11, 1), ("1030", "10.00", 12, 1), ("1035", "15.00", 13, 1),
         ("1810", "45.00", 17, 1)]
+} | {
+    "t=20261223T0910&s=610.00&fn=001&i=20&fp=03141610&n=1"
 }
 
 
@@ -88,7 +90,8 @@ def slips_of(tape):
     left unclosed aside."""
     documents = []
     for chunk in tape.split(RULE + "\n"):
-        if not chunk.strip() or chunk.endswith("=" * 48 + "\n"):
+        chunk = chunk.split("=" * 48 + "\n")[-1]
+        if not chunk.strip():
             continue
         lines = chunk.rstrip("\n").split("\n")
         end = next((i for i, line in enumerate(lines) if line.startswith("!! ")), len(lines))
@@ -132,7 +135,7 @@ class Tape(unittest.TestCase):
         # Per shift, its link and one to each document with a finding (the 20th
         # record, cash of 0, has no number).
         self.assertEqual(page.links, ["#shift-1"] + [f"#document-{n}" for n in range(6, 16)] +
-                         ["#record-20", "#shift-2", "#document-17", "#document-18"])
+                         ["#record-20", "#shift-2", "#document-17", "#document-18", "#shift-3"])
         self.assertEqual(read_qr_codes(), QR_CODES)
 
     def test_a_4x_register_prints_its_own_data_and_signs(self):
@@ -222,7 +225,7 @@ def render(page_file):
     url = "file://" + page_file
     dom = subprocess.run(browser_command() + ["--dump-dom", url], capture_output=True,
                          timeout=120, check=True).stdout.decode("utf-8")
-    subprocess.run(browser_command() + ["--window-size=1500,9000",
+    subprocess.run(browser_command() + ["--window-size=1500,12000",
                                         "--screenshot=" + os.path.join(PROFILE, "tape.png"), url],
                    capture_output=True, timeout=120, check=True)
     return dom

@@ -111,11 +111,11 @@ void WritePage(const HostOptions& options) {
 // refused call marked by its kind.
 class TapeJson : public ArchiveVisitor {
 public:
-    void Record(const ArchiveRecord& record, std::string_view, const Shift&) override {
+    void Record(const ArchiveRecord& record, std::string_view, const Shift& shift) override {
         if (record.IsMarking()) return;
         text += any_ ? ",\n" : "[\n";
         text += record.kind == "refused" ? "{\"kind\":\"refused\"," + RefusedJson(record).substr(1)
-                                         : RecordJson(record);
+                                         : RecordJson(record, &shift);
         any_ = true;
     }
     void End() { text += any_ ? "\n]\n" : "[]\n"; }

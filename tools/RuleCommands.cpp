@@ -4,6 +4,9 @@
 
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
+#include "Archive.h"
+#include "ArchiveSnapshot.h"
+#include "DocumentArchive.h"
 #include "HostError.h"
 #include "LocalTime.h"
 #include "Rules.h"
@@ -35,6 +38,36 @@ std::string States(const IniFile& file, const HostOptions& options) {
     return Heading(options.npp) + ":\n" + out;
 }
 
+// The drawer's cash of the shift the archive ends in, while that shift is open.
+class OpenShiftDrawer : public ArchiveVisitor {
+public:
+    void Record(const ArchiveRecord&, std::string_view, const Shift& shift) override {
+        drawer = shift.summary.drawer;
+    }
+    void ShiftEnds(const Shift& shift) override {
+        if (shift.closed) drawer = 0;
+    }
+    int64_t drawer = 0;
+};
+
+// CashDrawer switched on starts from the open shift's drawer as its archive
+// has it; switched off, the drawer is no longer kept.
+void KeepDrawerOf(StateFile& state, bool wasOn, const HostOptions& options) {
+    bool on = RuleSet(state.Contents()).On(Rule::CashDrawer);
+    if (!on) {
+        state.Remove(state_key::kShiftCash);
+        return;
+    }
+    // With no shift open, OpenShift starts the drawer.
+    if (wasOn || !state.ShiftOpen()) return;
+    OpenShiftDrawer found;
+    ArchiveReader reader(found);
+    ReadLockedArchiveLines(state.Archive(), ArchivePath(options.npp),
+                           [&](std::string_view line) { reader.Read(line); });
+    reader.Finish();
+    state.WriteText(state_key::kShiftCash, std::to_string(found.drawer));
+}
+
 std::string Rules(const std::u16string& path, const HostOptions& options) {
     if (options.operands.empty())
         return States(StateFile(path, StateFile::Access::Read).Contents(), options);
@@ -54,7 +87,9 @@ std::string Rules(const std::u16string& path, const HostOptions& options) {
 
     StateFile state(path, StateFile::Access::Update);
     const std::string before = state.Contents().Bytes();
+    bool drawerWasOn = RuleSet(state.Contents()).On(Rule::CashDrawer);
     for (Rule rule : named) SwitchRule(state.Contents(), rule, verb == "on");
+    KeepDrawerOf(state, drawerWasOn, options);
     if (state.Contents().Bytes() != before) state.Save();
     return States(state.Contents(), options);
 }

@@ -57,8 +57,13 @@ void JournalTable::Record(const ArchiveRecord& record, std::string_view, const S
     }
 }
 
-void JournalJson::Record(const ArchiveRecord&, std::string_view line, const Shift&) {
-    text += (any_ ? ",\n" : "[\n") + std::string(line);
+void JournalJson::Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) {
+    // The stored object, its reading added as its last member.
+    size_t end = line.find_last_of('}');
+    text += any_ ? ",\n" : "[\n";
+    text.append(line.substr(0, end)).append(",\"reading\":");
+    text += record.kind == "refused" ? RefusedJson(record) : RecordJson(record, &shift);
+    text += "}";
     any_ = true;
 }
 
@@ -68,13 +73,13 @@ CheckReport::CheckReport(bool json, bool junit) : json_(json), junit_(junit) {
     if (json_) text = "{\"documents\":[";
 }
 
-void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
+void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
     if (record.IsMarking()) return;
     if (record.kind == "refused") {
         refused_ += (refused_.empty() ? "\n" : ",\n") + RefusedJson(record);
         return;
     }
-    if (json_) text += (records_ ? ",\n" : "\n") + RecordJson(record);
+    if (json_) text += (records_ ? ",\n" : "\n") + RecordJson(record, &shift);
     ++records_;
     findings_ += static_cast<int64_t>(record.findings.size());
     std::string name = DocumentName(record);

@@ -15,7 +15,8 @@ public:
     std::string text;
 };
 
-// The records exactly as stored, as one JSON array.
+// The records as stored, as one JSON array, each with its reading as a
+// document's JSON (its last member, "reading").
 class JournalJson : public ArchiveVisitor {
 public:
     void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;

@@ -4,6 +4,7 @@
 
 #include "Decimal.h"
 #include "DisplayWidth.h"
+#include "TapeDetails.h"
 
 namespace {
 
@@ -32,11 +33,18 @@ struct Particulars {
     const std::string *taxVariant = nullptr, *email = nullptr, *phone = nullptr, *buyer = nullptr,
                       *buyerInn = nullptr, *address = nullptr, *place = nullptr,
                       *cashierInn = nullptr, *correctionType = nullptr, *basisName = nullptr,
-                      *basisDate = nullptr, *basisNumber = nullptr, *subject = nullptr;
+                      *basisDate = nullptr, *basisNumber = nullptr, *subject = nullptr,
+                      *discount = nullptr, *unit = nullptr, *numerator = nullptr,
+                      *denominator = nullptr;
     std::vector<const XmlAttribute*> taken;
 
     bool Taken(const XmlAttribute& attribute) const {
         return std::find(taken.begin(), taken.end(), &attribute) != taken.end();
+    }
+    // Back among the rest, as written: a value the tape has no words for.
+    void Untake(const std::string* Particulars::*field) {
+        std::erase_if(taken, [&](const XmlAttribute* attribute) { return &attribute->value == this->*field; });
+        this->*field = nullptr;
     }
 };
 
@@ -55,7 +63,9 @@ constexpr Known kKnown[] = {
     {"CustomerDetail", "Info", &Particulars::buyer},
     {"CustomerDetail", "INN", &Particulars::buyerInn},
     {"", "SaleAddress", &Particulars::address},
+    {"", "AddressSettle", &Particulars::address},
     {"", "SaleLocation", &Particulars::place},
+    {"", "PlaceSettle", &Particulars::place},
     {"", "CashierVATIN", &Particulars::cashierInn},
     {"", "CashierINN", &Particulars::cashierInn},
     {"", "CorrectionType", &Particulars::correctionType},
@@ -68,6 +78,11 @@ constexpr Known kKnown[] = {
     {"CorrectionData", "Number", &Particulars::basisNumber},
     {"", "CalculationSubject", &Particulars::subject},
     {"", "SignCalculationObject", &Particulars::subject},
+    {"", "DiscountAmount", &Particulars::discount},
+    {"", "DiscountSum", &Particulars::discount},
+    {"", "MeasureOfQuantity", &Particulars::unit},
+    {"FractionalQuantity", "Numerator", &Particulars::numerator},
+    {"FractionalQuantity", "Denominator", &Particulars::denominator},
 };
 
 void Take(const XmlElement& element, Particulars& found) {
@@ -76,42 +91,42 @@ void Take(const XmlElement& element, Particulars& found) {
             if (known.attribute != attribute.name) continue;
             if (!known.element.empty() && known.element != element.name) continue;
             if (found.*known.field) continue;
-            found.*known.field = &attribute.value;
+            // An empty detail is not printed, neither in words nor as written.
+            if (!attribute.value.empty()) found.*known.field = &attribute.value;
             found.taken.push_back(&attribute);
         }
     }
     for (const XmlElement& child : element.children) Take(child, found);
 }
 
-// What is left of an element once the tape took its particulars: its name and
-// attributes on a line (the name left out for `bare` elements read in part),
-// its children below it, further in. Nothing for an element left empty.
-void RestLines(const XmlElement& element, const Particulars& found, size_t indent, bool bare,
-               TapeLines& lines) {
+// What is left of an element once the tape took its particulars: the details
+// it knows under their labels, the other attributes with the element's name on
+// a line (the name left out for `bare` elements read in part), its children
+// below it, further in. Nothing for an element left empty.
+void RestLines(const XmlElement& element, const Particulars& found, TapeLanguage language,
+               size_t indent, bool bare, TapeLines& lines) {
     std::string left;
-    for (const XmlAttribute& attribute : element.attributes)
-        if (!found.Taken(attribute))
-            left += (left.empty() ? "" : " ") + attribute.name +
-                    (attribute.value.empty() ? "" : "=" + attribute.value);
+    TapeLines labelled;
+    for (const XmlAttribute& attribute : element.attributes) {
+        if (found.Taken(attribute)) continue;
+        if (std::optional<DetailLine> detail = LabelledDetail(element.name, attribute, language)) {
+            if (!detail->value.empty()) Columns(detail->label, detail->value, labelled, indent);
+            continue;
+        }
+        left += (left.empty() ? "" : " ") + attribute.name +
+                (attribute.value.empty() ? "" : "=" + attribute.value);
+    }
     // An element of its own is named when something of it is left, or when it
     // is empty: nothing of the document goes unshown.
     bool empty = element.attributes.empty() && element.children.empty();
     if (!bare && (!left.empty() || empty)) Wrap(element.name + (left.empty() ? "" : " " + left), lines, indent);
     else if (!left.empty()) Wrap(left, lines, indent);
+    for (std::string& line : labelled) lines.push_back(std::move(line));
     for (const XmlElement& child : element.children)
-        RestLines(child, found, indent + (bare ? 0 : 2), false, lines);
+        RestLines(child, found, language, indent + (bare ? 0 : 2), false, lines);
 }
 
 bool WithoutVat(std::string_view rate) { return rate == "none"; }
-
-// "2026-12-21T09:05:10" as a Russian slip dates it, "21.12.2026 09:05", or
-// "2026-12-21 09:05"; as written when it is no such time.
-std::string SlipTime(const std::string& time, TapeLanguage language) {
-    if (time.size() < 16 || time[4] != '-' || time[7] != '-' || time[10] != 'T') return time;
-    if (language == TapeLanguage::English) return time.substr(0, 10) + " " + time.substr(11, 5);
-    return time.substr(8, 2) + "." + time.substr(5, 2) + "." + time.substr(0, 4) + " " +
-           time.substr(11, 5);
-}
 
 // t=YYYYMMDDTHHMM of the receipt's time; empty when it is no such time.
 std::string QrTime(const std::string& time) {
@@ -149,6 +164,7 @@ std::optional<TapeWord> KindWord(const ArchiveRecord& record) {
     };
     if (record.kind == "cash")
         return record.amount.value && *record.amount.value < 0 ? W::CashOut : W::CashIn;
+    if (record.IsCorrection()) return W::CorrectionReceipt;
     for (const auto& [kind, word] : kKinds)
         if (kind == record.kind) return word;
     return std::nullopt;
@@ -207,8 +223,8 @@ public:
                     lines_);
     }
 
-    // The register's numbers and the tax service's site, under a receipt.
-    void RegisterFoot() {
+    // The register's numbers, and under a receipt the tax service's site.
+    void RegisterFoot(bool site = true) {
         if (!data_.storageNumber.empty())
             Wrap(std::string(Say(W::StorageNumber)) + " " + data_.storageNumber, lines_);
         std::string registration = data_.registrationNumber.empty()
@@ -219,7 +235,7 @@ public:
                                  ? ""
                                  : std::string(Say(W::SerialNumber)) + " " + data_.serialNumber;
         if (!registration.empty() || !serial.empty()) Columns(registration, serial, lines_);
-        if (!data_.site.empty()) Columns(Say(W::TaxServiceSite), data_.site, lines_);
+        if (site && !data_.site.empty()) Columns(Say(W::TaxServiceSite), data_.site, lines_);
     }
 
     void Position(const ::Position& position) {
@@ -227,23 +243,44 @@ public:
         if (!position.markingCode.empty())
             name = std::string(Say(MarkingSignWord(SignOf(position.markingCheck)))) + " " + name;
         Wrap(name, lines_);
+        Particulars own;
+        Take(position.rest, own);
         std::string quantity = position.quantity.text.empty() ? "?" : position.quantity.text;
-        Columns(quantity + " x " + Money(position.price), "=" + Money(position.amount), lines_, 2);
+        if (own.numerator && own.denominator) quantity = *own.numerator + "/" + *own.denominator;
+        else own.Untake(&Particulars::numerator), own.Untake(&Particulars::denominator);
+        std::optional<std::string_view> unit;
+        if (std::optional<int64_t> code = Code(own.unit)) unit = UnitWord(*code, Language());
+        if (!unit) own.Untake(&Particulars::unit);
+        else if (!unit->empty()) quantity += " " + std::string(*unit);
+        std::optional<int64_t> discount =
+            own.discount ? ParseScaled(*own.discount, kMoneyScale) : std::nullopt;
+        if (!discount) own.Untake(&Particulars::discount);
+        // A price before the discount: the register prints what it comes to,
+        // the discount, then the position's amount.
+        std::optional<int64_t> product;
+        if (discount && *discount && position.quantity.value && position.price.value) {
+            product = MultiplyDivide(*position.quantity.value, *position.price.value, 1000000);
+            if (product == position.amount.value || !product || !position.amount.value ||
+                CheckedSubtract(*product, *discount) != position.amount.value)
+                product.reset();
+        }
+        Columns(quantity + " x " + Money(position.price),
+                "=" + (product ? FormatMoney(*product) : Money(position.amount)), lines_, 2);
+        if (discount && *discount) Columns(Say(W::Discount), FormatMoney(*discount), lines_, 2);
+        if (product) Columns(Say(W::Amount), "=" + Money(position.amount), lines_, 2);
         if (!position.vatRate.empty()) {
             std::optional<int64_t> vat = PositionVat(position);
             Columns(VatWord(position.vatRate, Language()),
                     vat && !WithoutVat(position.vatRate) ? FormatMoney(*vat) : "", lines_, 2);
         }
-        Particulars own;
-        Take(position.rest, own);
         std::string_view method =
             position.paymentMethod ? PaymentMethodWord(*position.paymentMethod, Language()) : "";
         std::string_view subject = SubjectWord(Code(own.subject).value_or(0), Language());
         // A subject not known here stays among the rest, as written.
-        if (subject.empty()) own.taken.clear();
+        if (subject.empty()) own.Untake(&Particulars::subject);
         if (!method.empty() || !subject.empty()) Columns(method, subject, lines_, 2);
         if (!position.markingCode.empty()) Marking(position);
-        RestLines(position.rest, own, 2, true, lines_);
+        RestLines(position.rest, own, Language(), 2, true, lines_);
     }
 
     // The code, and how its check ended.
@@ -267,13 +304,13 @@ public:
                 case ReceiptLine::Kind::Position: Position(line.position); break;
                 case ReceiptLine::Kind::Text:
                     Wrap(line.text, lines_);
-                    RestLines(line.rest, found, 2, true, lines_);
+                    RestLines(line.rest, found, Language(), 2, true, lines_);
                     break;
                 case ReceiptLine::Kind::Barcode:
                     Wrap("[" + line.text + "]", lines_);
-                    RestLines(line.rest, found, 2, true, lines_);
+                    RestLines(line.rest, found, Language(), 2, true, lines_);
                     break;
-                case ReceiptLine::Kind::Other: RestLines(line.rest, found, 0, false, lines_); break;
+                case ReceiptLine::Kind::Other: RestLines(line.rest, found, Language(), 0, false, lines_); break;
             }
         }
     }
@@ -314,7 +351,8 @@ public:
         std::string basis = std::string(Say(W::Basis)) + ":";
         if (found.basisName) basis += " " + *found.basisName;
         if (found.basisNumber) basis += " № " + *found.basisNumber;
-        if (found.basisDate) basis += (Language() == TapeLanguage::Russian ? " от " : " of ") + *found.basisDate;
+        if (found.basisDate)
+            basis += (Language() == TapeLanguage::Russian ? " от " : " of ") + SlipDate(*found.basisDate, Language());
         Wrap(basis, lines_);
     }
 
@@ -361,7 +399,7 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
             Centered(operation.empty() ? std::string(Say(W::OperationCode)) + " " + written
                                        : std::string(operation),
                      lines);
-            if (record.kind == "correction") out.Correction(found);
+            if (record.IsCorrection()) out.Correction(found);
             out.Lines(receipt, found);
             Columns(Say(W::Total), "=" + FormatMoney(receipt.total), lines);
             out.Payments(receipt);
@@ -371,7 +409,7 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
             else if (found.taxVariant) Wrap(std::string(Say(W::TaxSystem)) + ": " + *found.taxVariant, lines);
             out.Cashier(record.cashier, found.cashierInn);
             out.Buyer(found);
-            for (const XmlElement& rest : receipt.rest) RestLines(rest, found, 0, false, lines);
+            for (const XmlElement& rest : receipt.rest) RestLines(rest, found, language_, 0, false, lines);
             if (record.electronically) Wrap(Say(W::Electronically), lines);
             std::string time = QrTime(record.time);
             if (receipt.operation != Operation::Unknown && record.document && !time.empty())
@@ -425,6 +463,7 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
         }
         out.Cashier(record.cashier);
         out.Foot(record, std::nullopt);
+        if (record.kind == "shift-open" || record.kind == "shift-close") out.RegisterFoot(false);
     }
     for (const Finding& finding : record.findings)
         slip.findings.push_back(language_ == TapeLanguage::Russian ? finding.ru : finding.en);

@@ -5,12 +5,7 @@
 
 namespace {
 
-struct Pair {
-    std::string_view russian, english;
-    std::string_view In(TapeLanguage language) const {
-        return language == TapeLanguage::Russian ? russian : english;
-    }
-};
+using Pair = WordPair;
 
 // In the order of TapeWord.
 constexpr Pair kWords[] = {
@@ -68,6 +63,7 @@ constexpr Pair kWords[] = {
     {"ВЫДАНО", "PAID OUT"},
     {"КОРР.", "CORRECTION,"},
     {"КОЛ-ВО", "QTY"},
+    {"СКИДКА", "DISCOUNT"},
     {"КМ", "MARKING CODE"},
     {"[М+]", "[M+]"},
     {"[М-]", "[M-]"},

@@ -8,6 +8,14 @@
 
 enum class TapeLanguage { Russian, English };
 
+// A word of the tape in both its languages.
+struct WordPair {
+    std::string_view russian, english;
+    constexpr std::string_view In(TapeLanguage language) const {
+        return language == TapeLanguage::Russian ? russian : english;
+    }
+};
+
 enum class TapeWord {
     Receipt, CorrectionReceipt, Total, Change, Cashier, Inn, Address, Place, Shift, ReceiptInShift,
     Document, FiscalSign, StorageNumber, RegistrationNumber, SerialNumber, TaxServiceSite,
@@ -16,7 +24,7 @@ enum class TapeWord {
     TextDocument, StorageOperation, Amount, ReceiptsInShift, DocumentsInShift, Unreadable,
     NoName, Electronically, ShiftSoFar, CashInCount, CashOutCount, Findings, NoShift,
     StillOpen, CashInRegister, CashierInn, ErrorCode, OperationCode, Received, PaidOut,
-    CorrectionOf, Quantity, MarkingCode, MarkedValid, MarkedNotValid, MarkedNotChecked,
+    CorrectionOf, Quantity, Discount, MarkingCode, MarkedValid, MarkedNotValid, MarkedNotChecked,
     MarkingValid, MarkingInvalid, MarkingStatus, MarkingOffline, MarkingNotRequested,
     MarkingNotConfirmed,
 };

@@ -3,10 +3,8 @@
 #include "RevisionFaces.h"
 
 #include <array>
-#include <cmath>
 
 #include "../platform/unicode.h"
-#include "../receipts/Decimal.h"
 #include "../receipts/Xml.h"
 #include "DocumentChecks.h"
 #include "MethodTable.h"
@@ -120,17 +118,6 @@ std::optional<int32_t> NumberIn(const XmlElement& element) {
     for (const XmlElement& child : element.children)
         if (std::optional<int32_t> found = NumberIn(child)) return found;
     return std::nullopt;
-}
-
-// The amount in kopecks, given as a number or as text.
-int64_t Kopecks(const V8Variant& amount) {
-    switch (V8TypeOf(amount)) {
-        case VTYPE_R4: return std::llround(static_cast<double>(amount.fltVal) * 100);
-        case VTYPE_R8: return std::llround(amount.dblVal * 100);
-        case VTYPE_PSTR:
-        case VTYPE_PWSTR: return ParseScaled(DocumentText(amount), kMoneyScale).value_or(0);
-        default: return int64_t{V8ReadInt(amount)} * 100;
-    }
 }
 
 int32_t RegisterNumberOf(const V8Variant& settings) {
@@ -278,9 +265,7 @@ bool TRevisionFace::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Pa
 
 bool TRevisionFace::CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     RefuseUnreadable(Params[1], "InputParameters");
-    MoveCash(Params, Kopecks(Params[2]));
-    V8SetBool(RetValue, true);
-    return true;
+    return RecordReport(RetValue, Params, "cash", true);
 }
 
 bool TRevisionFace::PrintXReport(PV8Variant RetValue, PV8ParamArray Params, int32_t) {

@@ -91,12 +91,11 @@ protected:
     RegisterStatus ReadStatus(const V8Variant& number);
     // The register's state file made where missing; the object's register's number.
     std::u16string OpenObjectRegister();
-    // Cash put in (positive) or taken out of the drawer, recorded.
-    void MoveCash(const V8Variant* Params, int64_t kopecks);
     // A report's record under the register's lock; true whatever becomes of
-    // it, unless the shift's rules refuse a report that needs the shift.
+    // it, unless the rules refuse cash in or out (`cash`: the amount in
+    // position 2, which a later revision keeps in the shift's drawer).
     bool RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                      bool inShift = false);
+                      bool cash = false);
     // A record in the object's own register, of a call whose position 0
     // names none.
     void RecordInObjectRegister(std::string_view kind, const V8Variant* Params) noexcept;

@@ -51,7 +51,9 @@ std::string JsonNumber(double value) {
     return number;
 }
 
-std::string JsonValue(const V8Variant& v) {
+}  // namespace
+
+std::string ArchivedValue(const V8Variant& v) {
     switch (V8TypeOf(v)) {
         case VTYPE_I2: return std::to_string(v.shortVal);
         case VTYPE_I4: return std::to_string(v.lVal);
@@ -61,13 +63,15 @@ std::string JsonValue(const V8Variant& v) {
         case VTYPE_R4: return JsonNumber(v.fltVal);
         case VTYPE_R8: return JsonNumber(v.dblVal);
         case VTYPE_BOOL: return v.bVal ? "true" : "false";
-        case VTYPE_PSTR: return JsonQuoted(FromLibraryText(V8ReadAString(v)));
+        case VTYPE_PSTR: return JsonQuoted(FromLibraryDocument(V8ReadAString(v)));
         case VTYPE_PWSTR:
             return JsonQuoted(v.pwstrVal ? WideToUtf8(std::u16string_view(v.pwstrVal, v.wstrLen))
                                          : std::string());
         default: return "null";
     }
 }
+
+namespace {
 
 // Cuts a line that a crash left unfinished; size is the archive's size before
 // and after. Where all is well, one byte is read.
@@ -140,7 +144,7 @@ std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
     int position = 1;
     for (std::string_view name : inputs) {
         if (position > 1) line += ',';
-        line += JsonQuoted(name) + ':' + JsonValue(params[position++]);
+        line += JsonQuoted(name) + ':' + ArchivedValue(params[position++]);
     }
     line += "}}\n";
     return line;

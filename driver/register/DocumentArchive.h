@@ -36,6 +36,9 @@ struct ArchiveEntry {
     std::string_view members;
 };
 
+// A parameter as a record keeps it: a JSON number, string, boolean or null.
+std::string ArchivedValue(const V8Variant& value);
+
 // The record's line, "\n" ended: the entry, the register of position 0, and
 // positions 1 on under the given names.
 std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,

@@ -19,7 +19,7 @@ namespace {
 }  // namespace
 
 std::string DocumentText(const V8Variant& document) {
-    if (V8TypeOf(document) == VTYPE_PSTR) return FromLibraryText(V8ReadAString(document));
+    if (V8TypeOf(document) == VTYPE_PSTR) return FromLibraryDocument(V8ReadAString(document));
     if (V8TypeOf(document) == VTYPE_PWSTR && document.pwstrVal)
         return Utf16ToUtf8(std::u16string_view(document.pwstrVal, document.wstrLen));
     return {};

@@ -18,16 +18,6 @@
 #include "StateStore.h"
 #include "Vestrel.h"
 
-namespace {
-
-// What the receipt brought into the drawer: its cash less the change, paid
-// out where its operation pays out.
-int64_t CashIn(const Receipt& receipt) {
-    return Direction(receipt.operation) * (receipt.cash - receipt.change);
-}
-
-}  // namespace
-
 int32_t TMyClass::Next(int32_t value) const {
     if (revision_ == 0) return value >= 9999 ? 1 : value + 1;
     return value < 0 ? 1 : value == INT32_MAX ? value : value + 1;
@@ -124,8 +114,10 @@ TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
     state.WriteInteger(state_key::kShift, made.shift);
     state.WriteInteger(state_key::kDocument, made.document);
     state.WriteInteger(state_key::kStatus, shift_status::kOpen);
+    // A later revision keeps the shift's opening time and its drawer always.
     if (rules.On(Rule::ShiftLength) || revision_ != 0)
         state.WriteText(state_key::kShiftOpened, PlatformLocalTime());
+    if (rules.On(Rule::CashDrawer) || revision_ != 0) state.WriteText(state_key::kShiftCash, "0");
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts, 0);
         state.WriteInteger(state_key::kShiftDocuments, 1);
@@ -226,15 +218,19 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
-    std::string package = DocumentText(Params[packageAt]);
-    // A later revision prints what it numbers, so it must be able to read it.
+    // A later revision prints what it numbers, so it must be able to read it,
+    // and counts what it took.
     Receipt receipt;
-    if (revision_ != 0) {
+    if (revision_ != 0 || rules.On(Rule::ReceiptCheck) || rules.On(Rule::CashDrawer) ||
+        rules.On(Rule::MarkingCheck)) {
+        std::string package = DocumentText(Params[packageAt]);
         receipt = ReadReceipt(package);
-        RefuseUnprintable(receipt);
+        if (revision_ != 0) RefuseUnprintable(receipt);
+        if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(package);
+        if (rules.On(Rule::MarkingCheck)) RefuseByMarkingCheck(state.Contents(), package);
+        if (rules.On(Rule::CashDrawer)) KeepDrawer(state, DrawerChange(receipt));
+        else if (revision_ != 0) AddToDrawer(state.Contents(), DrawerChange(receipt));
     }
-    if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(package);
-    if (rules.On(Rule::MarkingCheck)) RefuseByMarkingCheck(state.Contents(), package);
     Numbered made;
     made.shift = state.ReadInteger(state_key::kShift, 0);
     made.document = Next(state.ReadInteger(state_key::kDocument, 0));
@@ -246,11 +242,9 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
                            state.ReadInteger(state_key::kShiftDocuments, 0) + 1);
     }
     made.fiscalSign = fixed_text::kFiscalSign;
-    if (revision_ != 0) {
-        bool correction = kind == "correction" || receipt.package == "CheckCorrectionPackage";
-        CountReceipt(state.Contents(), static_cast<int>(receipt.operation), correction,
-                     receipt.total, CashIn(receipt));
-    }
+    if (revision_ != 0)
+        CountReceipt(state.Contents(), static_cast<int>(receipt.operation),
+                     kind == "correction" || receipt.correction, receipt.total);
     EndMarkingSession(state.Contents());
     Keep(state, Params, kind, made, receipt.total);
     return made;
@@ -264,15 +258,6 @@ TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_v
     state.WriteInteger(state_key::kDocument, made.document);
     Keep(state, Params, kind, made, 0);
     return made;
-}
-
-void TMyClass::MoveCash(const V8Variant* Params, int64_t kopecks) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
-    RefuseByShiftRules(state, RuleSet(state.Contents()), ShiftUse::WorksIn);
-    AddCash(state.Contents(), kopecks);
-    TouchRegister(state);
-    state.Save();
-    Record(state, {"cash", state.ReadInteger(state_key::kShift, 0)}, Params);
 }
 
 bool TMyClass::CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
@@ -297,14 +282,28 @@ bool TMyClass::ReportCurrentStatusOfSettlements(PV8Variant RetValue, PV8ParamArr
 }
 
 bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::string_view kind,
-                            bool inShift) {
+                            bool cash) {
     std::optional<StateFile> state;
     try {
         state.emplace(StateFileOf(Params[0]), StateFile::Access::Update);
     } catch (...) {
         // The report is made all the same: only its record is missing.
     }
-    if (state && inShift) RefuseByShiftRules(*state, RuleSet(state->Contents()), ShiftUse::WorksIn);
+    if (state && cash) {
+        // Cash in or out: its amount judged and the drawer kept as a receipt's are.
+        RuleSet rules(state->Contents());
+        RefuseByShiftRules(*state, rules, ShiftUse::WorksIn);
+        Figure amount = CashAmountOf(Params[2]);
+        if (rules.On(Rule::ReceiptCheck)) RefuseByCashCheck(amount);
+        if (rules.On(Rule::CashDrawer) && amount.value) {
+            KeepDrawer(*state, *amount.value);
+            state->Save();
+        } else if (revision_ != 0 && amount.value) {
+            AddToDrawer(state->Contents(), *amount.value);
+            TouchRegister(*state);
+            state->Save();
+        }
+    }
     if (state) Record(*state, {kind, state->ReadInteger(state_key::kShift, 0)}, Params);
     V8SetBool(RetValue, true);
     return true;

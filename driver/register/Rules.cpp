@@ -2,7 +2,9 @@
 
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
+#include "../receipts/Archive.h"
 #include "../receipts/Findings.h"
+#include "DocumentArchive.h"
 #include "FixedTexts.h"
 #include "LocalTime.h"
 #include "StateStore.h"
@@ -10,6 +12,11 @@
 namespace {
 
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+[[noreturn]] void Reject(const std::vector<Finding>& findings) {
+    throw RuleRefused(error_code::kReceiptRejected,
+                      std::u16string(refusal_text::kReceiptRejected) + Utf8ToUtf16(findings[0].ru));
+}
 
 }  // namespace
 
@@ -59,7 +66,24 @@ void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse u
 
 void RefuseByReceiptCheck(std::string_view package) {
     std::vector<Finding> findings = ReceiptFindings(ReadReceipt(package));
-    if (findings.empty()) return;
-    throw RuleRefused(error_code::kReceiptRejected,
-                      std::u16string(refusal_text::kReceiptRejected) + Utf8ToUtf16(findings[0].ru));
+    if (!findings.empty()) Reject(findings);
+}
+
+Figure CashAmountOf(const V8Variant& amount) {
+    std::optional<JsonValue> archived = ParseJson(ArchivedValue(amount));
+    return ReadCashAmount(archived ? &*archived : nullptr);
+}
+
+void RefuseByCashCheck(const Figure& amount) {
+    std::vector<Finding> findings = CashFindings(amount);
+    if (!findings.empty()) Reject(findings);
+}
+
+void KeepDrawer(StateFile& state, int64_t change) {
+    std::optional<std::u16string> kept = state.ReadText(state_key::kShiftCash);
+    int64_t drawer = kept ? ParseScaled(Utf16ToUtf8(*kept), 0).value_or(0) : 0;
+    int64_t after = SaturatingAdd(drawer, change);
+    if (change < 0 && after < 0)
+        throw RuleRefused(error_code::kCashShort, std::u16string(refusal_text::kCashShort));
+    state.WriteText(state_key::kShiftCash, std::to_string(after));
 }

@@ -11,16 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "../bridge/v8abi.h"
+#include "../receipts/Decimal.h"
 #include "IniFile.h"
 
 class StateFile;
 
 inline constexpr std::string_view kRuleSection = "RULES";
 
-enum class Rule { ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters, MarkingCheck };
+enum class Rule { ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters, CashDrawer, MarkingCheck };
 // In the order of Rule.
-inline constexpr std::string_view kRuleNames[] = {"ShiftOrder", "ShiftLength", "ReceiptCheck",
-                                                  "ShiftCounters", "MarkingCheck"};
+inline constexpr std::string_view kRuleNames[] = {"ShiftOrder",    "ShiftLength", "ReceiptCheck",
+                                                  "ShiftCounters", "CashDrawer",  "MarkingCheck"};
 
 class RuleSet {
 public:
@@ -50,6 +52,15 @@ void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse u
 // Throws RuleRefused with code 6 when the receipt model finds anything in
 // the package (UTF-8): the text names the first finding, in Russian.
 void RefuseByReceiptCheck(std::string_view package);
+// The amount of CashInOutcome as the archive's readers read its record.
+Figure CashAmountOf(const V8Variant& amount);
+// Throws RuleRefused with code 6 when check objects to a cash amount.
+void RefuseByCashCheck(const Figure& amount);
+
+// CashDrawer: the drawer's cash of the open shift in kopecks, kept as
+// ShiftCash (none kept: 0). Throws RuleRefused with code 7 when `change`
+// takes out more than the drawer holds; else keeps the drawer after it.
+void KeepDrawer(StateFile& state, int64_t change);
 
 // How long a shift may stay open.
 inline constexpr int64_t kShiftSeconds = 24 * 60 * 60;

@@ -4,28 +4,24 @@
 #include <string>
 
 #include "../platform/unicode.h"
+#include "../receipts/Decimal.h"
+#include "StateStore.h"
 
 namespace {
 
 constexpr std::string_view kSection = "SHIFT";
-constexpr std::string_view kCash = "CashBalance";
+constexpr std::string_view kMain = "MAIN";
 
-int64_t ReadSum(const IniFile& file, const std::string& key) {
-    std::string text = Utf16ToUtf8(file.Read(kSection, key).value_or(u""));
+int64_t ReadSum(const IniFile& file, const std::string& key, std::string_view section = kSection) {
+    std::string text = Utf16ToUtf8(file.Read(section, key).value_or(u""));
     int64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
-void WriteSum(IniFile& file, const std::string& key, int64_t value) {
-    file.Write(kSection, key, std::string_view(std::to_string(value)));
-}
-
-// A sum that cannot pass what 64 bits hold.
-int64_t Plus(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
-    return sum;
+void WriteSum(IniFile& file, const std::string& key, int64_t value,
+              std::string_view section = kSection) {
+    file.Write(section, key, std::string_view(std::to_string(value)));
 }
 
 std::string Key(std::string_view name, size_t operation) {
@@ -43,7 +39,7 @@ ShiftTotals ReadShiftTotals(const IniFile& file) {
         op.corrections = ReadSum(file, Key("CorrectionCheckCount", i));
         op.correctionsAmount = ReadSum(file, Key("TotalCorrectionChecksAmount", i));
     }
-    totals.cash = ReadSum(file, std::string(kCash));
+    totals.cash = ReadSum(file, std::string(state_key::kShiftCash), kMain);
     return totals;
 }
 
@@ -52,21 +48,19 @@ void ClearShiftTotals(IniFile& file) {
         for (std::string_view name : {"CheckCount", "TotalChecksAmount", "CorrectionCheckCount",
                                       "TotalCorrectionChecksAmount"})
             file.Remove(kSection, Key(name, i));
-    file.Remove(kSection, kCash);
 }
 
-void CountReceipt(IniFile& file, int operationType, bool correction, int64_t total,
-                  int64_t cashIn) {
+void CountReceipt(IniFile& file, int operationType, bool correction, int64_t total) {
     if (operationType >= 1 && operationType <= 4) {
         auto i = static_cast<size_t>(operationType - 1);
         std::string count = Key(correction ? "CorrectionCheckCount" : "CheckCount", i);
         std::string amount = Key(correction ? "TotalCorrectionChecksAmount" : "TotalChecksAmount", i);
-        WriteSum(file, count, Plus(ReadSum(file, count), 1));
-        WriteSum(file, amount, Plus(ReadSum(file, amount), total));
+        WriteSum(file, count, SaturatingAdd(ReadSum(file, count), 1));
+        WriteSum(file, amount, SaturatingAdd(ReadSum(file, amount), total));
     }
-    AddCash(file, cashIn);
 }
 
-void AddCash(IniFile& file, int64_t cashIn) {
-    if (cashIn != 0) WriteSum(file, std::string(kCash), Plus(ReadSum(file, std::string(kCash)), cashIn));
+void AddToDrawer(IniFile& file, int64_t change) {
+    std::string key(state_key::kShiftCash);
+    WriteSum(file, key, SaturatingAdd(ReadSum(file, key, kMain), change), kMain);
 }

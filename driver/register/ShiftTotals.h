@@ -1,7 +1,8 @@
-// What the open shift holds, as the 3.x and 4.x classes count it in section
-// SHIFT of the register's state file: per operation type (1 sale, 2 sale
+// What the open shift holds, as the 3.x and 4.x classes count it: in section
+// SHIFT of the register's state file per operation type (1 sale, 2 sale
 // return, 3 purchase, 4 purchase return) the receipts and corrections and
-// their sums, and the drawer's cash. Sums are kept in kopecks.
+// their sums; the drawer's cash as the rule CashDrawer keeps it, ShiftCash of
+// section MAIN. Sums are kept in kopecks.
 #pragma once
 
 #include <array>
@@ -22,8 +23,7 @@ struct ShiftTotals {
 ShiftTotals ReadShiftTotals(const IniFile& file);
 // A new shift holds nothing.
 void ClearShiftTotals(IniFile& file);
-// A receipt of operation type 1 to 4 (others count nowhere) and the cash it
-// brought into the drawer, negative for cash paid out.
-void CountReceipt(IniFile& file, int operationType, bool correction, int64_t total,
-                  int64_t cashIn);
-void AddCash(IniFile& file, int64_t cashIn);
+// A receipt of operation type 1 to 4; others count nowhere.
+void CountReceipt(IniFile& file, int operationType, bool correction, int64_t total);
+// Cash brought into the drawer, or taken out below zero, with no refusal.
+void AddToDrawer(IniFile& file, int64_t change);

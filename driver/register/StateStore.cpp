@@ -66,6 +66,8 @@ void StateFile::WriteText(std::string_view key, std::string_view ascii) {
     ini_.Write(kSection, key, ascii);
 }
 
+void StateFile::Remove(std::string_view key) { ini_.Remove(kSection, key); }
+
 bool StateFile::ShiftOpen() const {
     return ReadInteger(state_key::kStatus, shift_status::kClosed) == shift_status::kOpen;
 }

@@ -22,10 +22,11 @@ namespace state_key {
 inline constexpr std::string_view kShift = "CurrentSmena";
 inline constexpr std::string_view kDocument = "CurrentCheck";
 inline constexpr std::string_view kStatus = "Status";
-// Kept by the rules ShiftLength and ShiftCounters.
+// Kept by the rules ShiftLength, ShiftCounters and CashDrawer.
 inline constexpr std::string_view kShiftOpened = "ShiftOpened";
 inline constexpr std::string_view kShiftReceipts = "ShiftReceipts";
 inline constexpr std::string_view kShiftDocuments = "ShiftDocuments";
+inline constexpr std::string_view kShiftCash = "ShiftCash";
 }  // namespace state_key
 
 // The values of Status.
@@ -49,6 +50,7 @@ public:
     // The key's text in section MAIN; nothing when it is missing.
     std::optional<std::u16string> ReadText(std::string_view key) const;
     void WriteText(std::string_view key, std::string_view ascii);
+    void Remove(std::string_view key);
     bool ShiftOpen() const;
     // The whole file, for what lives beside the counters.
     const IniFile& Contents() const { return ini_; }
