@@ -27,20 +27,12 @@ std::optional<int64_t> SmallInteger(std::string_view text) {
     return *millionths / 1000000;
 }
 
-// A code in a GoodCodeData element of its own: its element goes when nothing else is left of it.
-void TakeGoodCodeData(Position& position) {
-    auto& children = position.rest.children;
-    for (auto child = children.begin(); child != children.end(); ++child) {
-        if (child->name != "GoodCodeData") continue;
-        auto& attributes = child->attributes;
-        auto code = std::find_if(attributes.begin(), attributes.end(),
-                                 [](const XmlAttribute& a) { return a.name == "MarkingCode"; });
-        if (code == attributes.end()) continue;
-        position.markingCode = code->value;
-        attributes.erase(code);
-        if (attributes.empty() && child->children.empty()) children.erase(child);
-        return;
-    }
+// A code in a GoodCodeData element of its own.
+const std::string* GoodCodeData(const XmlElement& position) {
+    for (const XmlElement& child : position.children)
+        if (child.name == "GoodCodeData")
+            if (const std::string* code = child.Attribute("MarkingCode")) return code;
+    return nullptr;
 }
 
 Position ReadPosition(XmlElement& element) {
@@ -58,8 +50,10 @@ Position ReadPosition(XmlElement& element) {
     if (!vat) vat = element.Attribute("TaxSum");
     const std::string* method = element.Attribute("PaymentMethod");
     if (!method) method = element.Attribute("SignMethodCalculation");
+    // Read, and shown where it stands as well.
     const std::string* marking = element.Attribute("MarkingCode");
     if (!marking) marking = element.Attribute("GoodCodeData");
+    if (!marking) marking = GoodCodeData(element);
     if (marking) position.markingCode = *marking;
     for (XmlAttribute& attribute : element.attributes) {
         const std::string& value = attribute.value;
@@ -77,12 +71,11 @@ Position ReadPosition(XmlElement& element) {
             position.vatAmount = ReadFigure(value, kMoneyScale);
         } else if (&value == method && SmallInteger(value)) {
             position.paymentMethod = SmallInteger(value);
-        } else if (&value != marking) {
+        } else {
             position.rest.attributes.push_back(std::move(attribute));
         }
     }
     position.rest.children = std::move(element.children);
-    if (!marking) TakeGoodCodeData(position);
     return position;
 }
 

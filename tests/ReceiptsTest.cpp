@@ -208,7 +208,7 @@ TEST(Receipt, KeepsWhatItDoesNotReadUnderItsElement) {
 
     const Position& position = receipt.lines.at(0).position;
     EXPECT_EQ(position.markingCode, "0104");
-    EXPECT_TRUE(position.rest.attributes.empty());
+    EXPECT_EQ(position.rest.attributes.at(0).name, "MarkingCode");
     ASSERT_EQ(position.rest.children.size(), 2u);
     EXPECT_EQ(position.rest.children[0].children.at(0).name, "Inner");
     EXPECT_EQ(receipt.lines.at(1).text, "QR Привет");        // printable UTF-8: decoded

@@ -100,7 +100,7 @@ TEST(Tape, MarksEachMarkedPositionWithItsCheck) {
         position("Молоко", "0104601234567890215abc\x1d" "93AbCd") + position("Сыр", "0104601234567890215def") +
         position("Вода", "0104601234567890215xyz") + "</Positions><Payments Cash=\\\"3\\\"/></CheckPackage>\"}}\n";
     std::string russian = Text(archive, TapeLanguage::Russian);
-    for (const char* line : {"[М+] Молоко\n", "  КМ 0104601234567890215abc<GS>93AbCd\n",
+    for (const char* line : {"[М+] Молоко\n", " 0104601234567890215abc<GS>93AbCd\n",
                              "  КМ ПРОВЕРЕН, ВАЛИДЕН\n", "[М] Сыр\n", "  КМ НЕ ЗАПРАШИВАЛСЯ\n",
                              "[М-] Вода\n", "  КМ НЕ ВАЛИДЕН\n",
                              "!! позиция 2 «Сыр»: код маркировки не проверен\n",

@@ -762,9 +762,8 @@ class Marking(unittest.TestCase):
         call("TMyClass4", "ProcessCheck", sale)
         self.assertEqual(run("--npp", "93", "check")[:2], (0, ""))
         shown = self.CODE.replace("\x1d", "<GS>")
-        self.assertEqual(run_json("--npp", "93", "tape")[-1]["marking"],
-                         [{"position": 1, "markingCode": code, "code": shown, "check": "valid",
-                           "confirmed": True}])
+        self.assertEqual(run_json("--npp", "93", "tape")[-1]["positions"][0]["marking"],
+                         {"markingCode": code, "code": shown, "check": "valid", "confirmed": True})
         # The receipt ended the session: the same code again was never checked in it.
         call("TMyClass4", "ProcessCheck", sale)
         status, out, _ = run("--npp", "93", "check")

@@ -316,7 +316,9 @@ class DocumentJson(unittest.TestCase):
             self.assertEqual((status, err), (0, ""), command)
             outputs[command] = json.loads(out)
         outputs["check"] = outputs["check"]["documents"]
-        outputs["journal"] = [record["reading"] for record in outputs["journal"]]
+        # The marking check's steps are in the journal, and are no documents.
+        outputs["journal"] = [record["reading"] for record in outputs["journal"]
+                              if not record["reading"]["kind"].startswith("km-")]
         self.assertEqual(outputs["tape"], outputs["check"])
         self.assertEqual(outputs["journal"], outputs["check"])
         documents = outputs["check"]

@@ -133,9 +133,11 @@ class Tape(unittest.TestCase):
         # Every document as the tape prints it, with its findings beside it.
         self.assertEqual(page.documents, slips_of(expected("tape.ru.txt")))
         # Per shift, its link and one to each document with a finding (the 20th
-        # record, cash of 0, has no number).
+        # record, cash of 0, has no number; document 20 sold a marked position
+        # unchecked).
         self.assertEqual(page.links, ["#shift-1"] + [f"#document-{n}" for n in range(6, 16)] +
-                         ["#record-20", "#shift-2", "#document-17", "#document-18", "#shift-3"])
+                         ["#record-20", "#shift-2", "#document-17", "#document-18", "#shift-3",
+                          "#document-20"])
         self.assertEqual(read_qr_codes(), QR_CODES)
 
     def test_a_4x_register_prints_its_own_data_and_signs(self):
@@ -155,7 +157,7 @@ class Tape(unittest.TestCase):
             self.assertIn(record["fiscalSign"], tape)
         # The marked position, checked and valid; the code left out is on no slip.
         self.assertIn("[М+] Молоко 3,2%\n", tape)
-        self.assertIn("  КМ 010460123456789021vstrlDEMO0001<GS>93Ab12\n", tape)
+        self.assertIn(" 010460123456789021vstrlDEMO0001<GS>93Ab12\n  КМ ПРОВЕРЕН, ВАЛИДЕН\n", tape)
         self.assertNotIn("DEMO0002", tape)
         if WINDOWS:
             return  # the page's pictures are read back on Linux

@@ -279,13 +279,12 @@ public:
         // A subject not known here stays among the rest, as written.
         if (subject.empty()) own.Untake(&Particulars::subject);
         if (!method.empty() || !subject.empty()) Columns(method, subject, lines_, 2);
-        if (!position.markingCode.empty()) Marking(position);
         RestLines(position.rest, own, Language(), 2, true, lines_);
+        if (!position.markingCode.empty()) MarkingCheck(position);
     }
 
-    // The code, and how its check ended.
-    void Marking(const ::Position& position) {
-        Wrap(std::string(Say(W::MarkingCode)) + " " + ShownMarkingCode(position.markingCode), lines_, 2);
+    // How the check of its code, shown among its details, ended.
+    void MarkingCheck(const ::Position& position) {
         const std::optional<CodeCheck>& check = position.markingCheck;
         W word = W::MarkingNotRequested;
         if (check) {

@@ -64,7 +64,6 @@ constexpr Pair kWords[] = {
     {"КОРР.", "CORRECTION,"},
     {"КОЛ-ВО", "QTY"},
     {"СКИДКА", "DISCOUNT"},
-    {"КМ", "MARKING CODE"},
     {"[М+]", "[M+]"},
     {"[М-]", "[M-]"},
     {"[М]", "[M]"},

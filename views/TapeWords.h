@@ -24,7 +24,7 @@ enum class TapeWord {
     TextDocument, StorageOperation, Amount, ReceiptsInShift, DocumentsInShift, Unreadable,
     NoName, Electronically, ShiftSoFar, CashInCount, CashOutCount, Findings, NoShift,
     StillOpen, CashInRegister, CashierInn, ErrorCode, OperationCode, Received, PaidOut,
-    CorrectionOf, Quantity, Discount, MarkingCode, MarkedValid, MarkedNotValid, MarkedNotChecked,
+    CorrectionOf, Quantity, Discount, MarkedValid, MarkedNotValid, MarkedNotChecked,
     MarkingValid, MarkingInvalid, MarkingStatus, MarkingOffline, MarkingNotRequested,
     MarkingNotConfirmed,
 };
