@@ -203,10 +203,14 @@ TEST(Marking, TheRuleRefusesAndWithoutItTheArchiveFindsTheSameReceipts) {
         using Refusal = std::pair<int32_t, std::string>;
         // Never requested; requested and not confirmed; checked invalid and sold.
         CallResult unchecked = r.Sell({kCode});
-        if (rule) EXPECT_EQ(refusal(unchecked), Refusal(9, "Код маркировки не проверен: позиция 1 «Товар 1»"));
+        if (rule) {
+            EXPECT_EQ(refusal(unchecked), Refusal(9, "Код маркировки не проверен: позиция 1 «Товар 1»"));
+        }
         r.Request(kCode, "g1");
         CallResult unconfirmed = r.Sell({kCode});
-        if (rule) EXPECT_EQ(refusal(unconfirmed), Refusal(9, "Код маркировки не проверен: позиция 1 «Товар 1»"));
+        if (rule) {
+            EXPECT_EQ(refusal(unconfirmed), Refusal(9, "Код маркировки не проверен: позиция 1 «Товар 1»"));
+        }
         r.Request(kOther, "g2");
         ASSERT_TRUE(r.Confirm("g2", 0));
         r.Request(kCode, "g3");
