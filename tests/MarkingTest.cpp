@@ -148,9 +148,10 @@ TEST(Marking, EachOutcomeGivesItsValuesThroughTheWholeFlow) {
                 EXPECT_EQ(Attribute(result, "StatusInfo"), c.statusInfo);
                 EXPECT_EQ(Attribute(result, "HandleCode"), "0");
             }
-            // Nothing more is pending.
-            EXPECT_EQ(r.Fails(u"GetProcessingKMResult").first, 13);
+            // Asked again, the poll answers again; once confirmed, nothing is pending.
+            EXPECT_TRUE(IsInt(r.Poll().params[2], c.status));
             EXPECT_TRUE(r.Confirm("{guid-1}", 0));
+            EXPECT_EQ(r.Fails(u"GetProcessingKMResult").first, 13);
             EXPECT_TRUE(Numbered(r.Sell({kCode})));
         }
     }

@@ -10,8 +10,10 @@ void TMyClass::MarkingStep(const V8Variant* Params, std::string_view kind,
                            const std::function<std::optional<std::string>(StateFile&)>& step) {
     StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
+    const std::string before = state.Contents().Bytes();
     std::optional<std::string> members = step(state);
-    state.Save();
+    // A step that changes nothing, as a poll's answer, costs no write.
+    if (state.Contents().Bytes() != before) state.Save();
     if (!members) return;
     ArchiveEntry entry{kind, state.ReadInteger(state_key::kShift, 0)};
     entry.members = *members;

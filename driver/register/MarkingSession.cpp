@@ -74,19 +74,19 @@ ArmedOutcome OutcomeFor(const IniFile& file, std::string_view bytes) {
 
 bool SessionOpen(const IniFile& file) { return file.Read(kMarkingSessionSection, kOpenKey) == u"1"; }
 
-// planned;outcome;polls;received;confirmation;code;GUID: the GUID, which may
+// planned;outcome;polls;confirmation;code;GUID: the GUID, which may
 // hold anything, last.
 std::u16string StoredRequest(const MarkingRequest& request) {
     std::string fields = std::to_string(request.plannedStatus) + ";" +
                          std::string(OutcomeName(request.outcome)) + ";" +
-                         std::to_string(request.pollsLeft) + ";" + (request.received ? "1" : "0") +
+                         std::to_string(request.pollsLeft) +
                          ";" + (request.confirmation ? std::to_string(*request.confirmation) : "-") +
                          ";" + request.code + ";";
     return Ascii(fields) + Utf8ToUtf16(request.guid);
 }
 
 std::optional<MarkingRequest> ParseRequest(std::string key, std::u16string_view value) {
-    std::u16string_view fields[6];
+    std::u16string_view fields[5];
     for (std::u16string_view& field : fields) {
         size_t end = value.find(u';');
         if (end == value.npos) return std::nullopt;
@@ -102,9 +102,8 @@ std::optional<MarkingRequest> ParseRequest(std::string key, std::u16string_view 
     request.plannedStatus = *planned;
     request.outcome = *outcome;
     request.pollsLeft = *polls;
-    request.received = fields[3] == u"1";
-    request.confirmation = WholeNumber(fields[4]);
-    request.code = Narrow(fields[5]);
+    request.confirmation = WholeNumber(fields[3]);
+    request.code = Narrow(fields[4]);
     request.guid = Utf16ToUtf8(value);
     return request;
 }
@@ -260,23 +259,23 @@ RequestAnswer RequestMarkingCode(StateFile& state, const RuleSet& rules, std::st
 
 ProcessingAnswer PollMarkingResult(StateFile& state) {
     std::vector<MarkingRequest> requests = SessionRequests(state.Contents());
-    for (MarkingRequest& request : requests) {
-        if (request.received) continue;
+    for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
+        if (request->confirmation) continue;
         ProcessingAnswer answer;
-        if (request.pollsLeft > 0) {
-            --request.pollsLeft;
+        if (request->pollsLeft > 0) {
+            // Only a poll that counts down changes the state.
+            --request->pollsLeft;
+            Store(state.Contents(), *request);
             answer.requestStatus = 1;
         } else {
-            request.received = true;
-            switch (request.outcome) {
+            switch (request->outcome) {
                 case MarkingOutcome::Valid: break;
                 case MarkingOutcome::Invalid: answer = {{}, 0, false, 5, 2}; break;
                 case MarkingOutcome::Status: answer = {{}, 0, false, 7, 2}; break;
                 case MarkingOutcome::Offline: answer = {{}, 2, false, 3, 0}; break;
             }
         }
-        Store(state.Contents(), request);
-        answer.request = std::move(request);
+        answer.request = std::move(*request);
         return answer;
     }
     throw Refused(u"Нет запроса КМ, ожидающего результата");
@@ -289,8 +288,6 @@ MarkingRequest ConfirmMarkingCode(StateFile& state, std::string_view guid, int32
         throw Refused(u"ConfirmationType должен быть 0 или 1, а не " +
                              Ascii(std::to_string(type)));
     request.confirmation = type;
-    // A confirmed request waits for no result.
-    request.received = true;
     Store(state.Contents(), request);
     return request;
 }

@@ -57,7 +57,6 @@ struct MarkingRequest {
     int32_t plannedStatus = 1;
     MarkingOutcome outcome = MarkingOutcome::Valid;
     int32_t pollsLeft = 0;  // that still answer "not yet"
-    bool received = false;  // its result handed out, or its request settled by a confirmation
     std::optional<int32_t> confirmation;
 };
 std::vector<MarkingRequest> SessionRequests(const IniFile& file);
@@ -83,7 +82,8 @@ void CloseMarkingSession(StateFile& state);
 // The code's outcome on demand decides the answer; "fail TEXT" throws
 // FaultFired, and the rule MarkingCheck refuses a request outside a session.
 RequestAnswer RequestMarkingCode(StateFile& state, const RuleSet& rules, std::string_view requestXml);
-// Answers the oldest request whose result is not yet received.
+// Answers the session's latest request not yet confirmed, as often as it is
+// asked; only the countdown of "not yet" changes the state.
 ProcessingAnswer PollMarkingResult(StateFile& state);
 MarkingRequest ConfirmMarkingCode(StateFile& state, std::string_view guid, int32_t type);
 // A receipt that is numbered ends the session.
