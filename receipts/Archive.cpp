@@ -152,21 +152,13 @@ void ArchiveReader::FollowMarking(ArchiveRecord& record) {
             break;
         }
     } else if (record.IsReceipt() && record.receipt->wellFormed) {
-        size_t number = 0;
-        for (ReceiptLine& line : record.receipt->lines) {
-            if (line.kind != ReceiptLine::Kind::Position) continue;
-            Position& position = line.position;
-            ++number;
-            if (position.markingCode.empty()) continue;
-            std::string bytes = MarkingCodeBytes(position.markingCode);
-            for (auto code = session_.rbegin(); code != session_.rend(); ++code) {
-                if (code->bytes != bytes) continue;
-                position.markingCheck = code->check;
-                break;
-            }
-            if (std::optional<Finding> finding = MarkingFinding(position, number))
-                record.findings.push_back(std::move(*finding));
-        }
+        auto checkOf = [this](const std::string& bytes) -> std::optional<CodeCheck> {
+            for (auto code = session_.rbegin(); code != session_.rend(); ++code)
+                if (code->bytes == bytes) return code->check;
+            return std::nullopt;
+        };
+        for (Finding& finding : JudgeMarkedPositions(*record.receipt, checkOf))
+            record.findings.push_back(std::move(finding));
         if (record.document) session_.clear();
     }
 }

@@ -261,3 +261,19 @@ std::optional<Finding> MarkingFinding(const Position& position, size_t number) {
                        ru + "код маркировки не проверен"};
     return std::nullopt;
 }
+
+std::vector<Finding> JudgeMarkedPositions(
+    Receipt& receipt, const std::function<std::optional<CodeCheck>(const std::string&)>& checkOf) {
+    std::vector<Finding> findings;
+    size_t number = 0;
+    for (ReceiptLine& line : receipt.lines) {
+        if (line.kind != ReceiptLine::Kind::Position) continue;
+        Position& position = line.position;
+        ++number;
+        if (position.markingCode.empty()) continue;
+        position.markingCheck = checkOf(MarkingCodeBytes(position.markingCode));
+        if (std::optional<Finding> finding = MarkingFinding(position, number))
+            findings.push_back(std::move(*finding));
+    }
+    return findings;
+}

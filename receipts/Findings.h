@@ -2,6 +2,7 @@
 // under a rule name that scripts can rely on, in English and in Russian.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ std::string PositionName(const Position& position, size_t number, bool russian);
 // marking-rejected when the check said it may not be sold, marking-unchecked
 // when it was never requested or not confirmed with 0.
 std::optional<Finding> MarkingFinding(const Position& position, size_t number);
+// Gives each marked position of the receipt its check, as `checkOf` knows
+// the code by its bytes (MarkingCodeBytes), and returns their findings.
+std::vector<Finding> JudgeMarkedPositions(
+    Receipt& receipt, const std::function<std::optional<CodeCheck>(const std::string&)>& checkOf);
 
 // In the order of the receipt's lines, then the receipt's own; the shift's
 // state is the archive's to judge.

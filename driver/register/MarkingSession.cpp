@@ -295,25 +295,22 @@ MarkingRequest ConfirmMarkingCode(StateFile& state, std::string_view guid, int32
 void RefuseByMarkingCheck(const IniFile& file, std::string_view package) {
     Receipt receipt = ReadReceipt(package);
     std::vector<MarkingRequest> requests = SessionRequests(file);
+    auto checkOf = [&](const std::string& bytes) -> std::optional<CodeCheck> {
+        for (auto request = requests.rbegin(); request != requests.rend(); ++request)
+            if (MarkingCodeBytes(request->code) == bytes)
+                return CodeCheck{request->outcome, request->confirmation == 0};
+        return std::nullopt;
+    };
+    std::vector<Finding> findings = JudgeMarkedPositions(receipt, checkOf);
+    if (findings.empty()) return;
+    const Finding& first = findings.front();
     size_t number = 0;
-    for (ReceiptLine& line : receipt.lines) {
-        if (line.kind != ReceiptLine::Kind::Position) continue;
-        Position& position = line.position;
-        ++number;
-        if (position.markingCode.empty()) continue;
-        std::string bytes = MarkingCodeBytes(position.markingCode);
-        for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
-            if (MarkingCodeBytes(request->code) != bytes) continue;
-            position.markingCheck = CodeCheck{request->outcome, request->confirmation == 0};
-            break;
-        }
-        std::optional<Finding> finding = MarkingFinding(position, number);
-        if (!finding) continue;
-        std::u16string_view text = finding->rule == "marking-rejected"
-                                       ? refusal_text::kMarkingRejected
-                                       : refusal_text::kMarkingUnchecked;
+    for (const ReceiptLine& line : receipt.lines) {
+        if (line.kind != ReceiptLine::Kind::Position || ++number != first.position) continue;
+        std::u16string_view text = first.rule == "marking-rejected" ? refusal_text::kMarkingRejected
+                                                                    : refusal_text::kMarkingUnchecked;
         throw RuleRefused(error_code::kMarkingUnchecked,
-                          std::u16string(text) + Utf8ToUtf16(PositionName(position, number, true)));
+                          std::u16string(text) + Utf8ToUtf16(PositionName(line.position, number, true)));
     }
 }
 
