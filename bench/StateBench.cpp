@@ -2,7 +2,7 @@
 // store: the same bytes written to a temporary file, flushed and renamed over
 // the state file, done directly. A rename is on the disk only once its folder
 // is flushed too, so that is part of the floor; the floor without it is shown
-// beside.
+// beside, and each part of a receipt alone.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Hosted.h"
+#include "ReceiptParts.h"
 #include "platform.h"
 
 namespace {
@@ -117,5 +118,15 @@ void Floor(benchmark::State& state, bool syncFolder) {
 }
 BENCHMARK_CAPTURE(Floor, durable, true);
 BENCHMARK_CAPTURE(Floor, folder_not_flushed, false);
+
+void ReceiptPart(benchmark::State& state, bool (ReceiptParts::*part)()) {
+    ReceiptParts parts(5);
+    for (auto _ : state)
+        if (!(parts.*part)()) return state.SkipWithError("the part failed");
+}
+BENCHMARK_CAPTURE(ReceiptPart, lock, &ReceiptParts::Lock);
+BENCHMARK_CAPTURE(ReceiptPart, read, &ReceiptParts::Read);
+BENCHMARK_CAPTURE(ReceiptPart, save, &ReceiptParts::Save);
+BENCHMARK_CAPTURE(ReceiptPart, record, &ReceiptParts::Record);
 
 }  // namespace

@@ -3,9 +3,9 @@
 // functions would do for a receipt (read two keys, write one, flush the
 // file), which is what the store replaced; the other is the floor of a
 // durable store: the same bytes to a temporary file, flushed, moved over the
-// state file. Rounds alternate them; each one's median is taken. The store's
-// own steps beyond the floor, its lock, its read and the receipt's record in
-// the archive, are timed beside.
+// state file. Rounds alternate them; each one's median is taken. The parts of
+// a receipt, its lock, its read, its save and its record in the archive, are
+// timed beside.
 // Usage: vestrel_wine_bench [receipts per round]
 #include <windows.h>
 
@@ -17,8 +17,8 @@
 #include <iterator>
 #include <vector>
 
-#include "DocumentArchive.h"
 #include "Hosted.h"
+#include "ReceiptParts.h"
 #include "platform.h"
 #include "unicode.h"
 
@@ -82,29 +82,20 @@ int main(int argc, char** argv) {
         return folder + stem + std::to_string(kRegister) + extension;
     };
     std::u16string state = Utf8ToUtf16(path("Vestrel_", ".txt"));
-    std::u16string lock = Utf8ToUtf16(path("Vestrel_", ".journal"));
     std::wstring profile = Wide(path("Profile_", ".txt"));
     std::wstring floor = Wide(path("Floor_", ".txt"));
     std::string bytes;
     PlatformReadFile(state, bytes);
-    // An archive of its own, locked as a receipt holds it.
-    PlatformFileLock archive(Utf8ToUtf16(path("Archive_", ".journal")));
-    V8Variant receiptInputs[3] = {HostInt(kRegister), HostBool(false), HostEmpty()};
+    ReceiptParts parts(5);
 
     Measured measured[] = {
         {"ProcessCheck through the tables", [&] { return hosted.ProcessCheck(kRegister) > 0; }, {}},
         {"profile functions (2 reads, 1 write, flush)", [&] { return ProfileReceipt(profile); }, {}},
         {"floor (temporary file, flush, move)", [&] { return DurableReplace(floor, bytes); }, {}},
-        {"  the store's lock alone", [&] { return PlatformFileLock(lock).Held(); }, {}},
-        {"  the store's read alone", [&] {
-             std::string content;
-             return PlatformReadFile(state, content) == PlatformRead::Done;
-         }, {}},
-        {"  the receipt's record alone", [&] {
-             return AppendToArchive(archive, ArchiveLine({"receipt", 1, 2, "00010101"},
-                                                           PlatformLocalTime(), receiptInputs,
-                                                           {"Electronically", "CheckPackage"}));
-         }, {}},
+        {"  lock", [&] { return parts.Lock(); }, {}},
+        {"  read", [&] { return parts.Read(); }, {}},
+        {"  save", [&] { return parts.Save(); }, {}},
+        {"  record", [&] { return parts.Record(); }, {}},
     };
     const int kinds = static_cast<int>(std::size(measured));
     for (int round = 0; round < kRounds; ++round) {
@@ -124,6 +115,8 @@ int main(int argc, char** argv) {
     double receipt = measured[0].Median();
     std::printf("\n== Ratios (wine, %d-bit)\n", static_cast<int>(sizeof(void*) * 8));
     std::printf("ProcessCheck / profile functions: %.2f\n", receipt / measured[1].Median());
-    std::printf("ProcessCheck / floor: %.2f (goal 1.3 or less)\n", receipt / measured[2].Median());
+    std::printf("ProcessCheck / floor: %.2f (goal 1.1 or less)\n", receipt / measured[2].Median());
+    std::printf("lock %.1f us, read %.1f us (goal under 20 us each)\n", measured[3].Median(),
+                measured[4].Median());
     return 0;
 }

@@ -16,11 +16,11 @@ int main(int argc, char** argv) {
     std::printf("\n== Ratios\n");
     double receipt = ns("ProcessCheckThroughTables"), floor = ns("Floor/durable");
     if (receipt > 0 && floor > 0)
-        std::printf("ProcessCheck / floor: %.2f (goal 1.3 or less; ProcessCheck %.1f us, floor %.1f us)\n",
+        std::printf("ProcessCheck / floor: %.2f (goal 1.15 or less; ProcessCheck %.1f us, floor %.1f us)\n",
                     receipt / floor, receipt / 1e3, floor / 1e3);
     double ruled = ns("ProcessCheckEveryRule");
     if (ruled > 0 && floor > 0)
-        std::printf("ProcessCheck, every rule on / floor: %.2f (goal 1.3 or less; %.1f us)\n",
+        std::printf("ProcessCheck, every rule on / floor: %.2f (goal 1.15 or less; %.1f us)\n",
                     ruled / floor, ruled / 1e3);
     double four = ns("ProcessCheckTMyClass4");
     if (four > 0 && floor > 0)
@@ -34,6 +34,11 @@ int main(int argc, char** argv) {
     if (receipt > 0 && unflushed > 0)
         std::printf("ProcessCheck / floor without the folder flushed: %.2f (%.1f us)\n",
                     receipt / unflushed, unflushed / 1e3);
+
+    if (ns("ReceiptPart/lock") > 0)
+        std::printf("a receipt's parts: lock %.1f us, read %.1f us, save %.1f us, record %.1f us\n",
+                    ns("ReceiptPart/lock") / 1e3, ns("ReceiptPart/read") / 1e3,
+                    ns("ReceiptPart/save") / 1e3, ns("ReceiptPart/record") / 1e3);
 
     double tables = ns("GetVersionThroughTables"), direct = ns("GetVersionDirect");
     if (tables > 0 && direct > 0)

@@ -4,7 +4,7 @@
 #include "platform.h"
 
 bool IoFaultAt(IoStep step, std::u16string_view file) {
-    static constexpr std::u16string_view kNames[] = {u"write", u"flush", u"rename", u"folder-flush"};
+    static constexpr std::u16string_view kNames[] = {u"write", u"flush", u"rename", u"folder-flush", u"cut"};
     std::u16string fault = PlatformGetEnv(u"VESTREL_IO_FAULT");
     std::u16string_view name = kNames[static_cast<int>(step)];
     if (fault == name) return true;

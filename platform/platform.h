@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,15 @@ std::u16string PlatformGetEnv(std::u16string_view name);
 std::string PlatformLocalTime();
 
 // Files and folders. Paths are full paths in the system's own form.
+// On Windows, and under wine, a file held open keeps others from removing it,
+// and the folder it is in, until it is closed: such a system's files are not
+// held open between uses.
 #if defined(_WIN32)
 inline constexpr char16_t kPathSeparator = u'\\';
+inline constexpr bool kOpenFilesHoldUpRemoval = true;
 #else
 inline constexpr char16_t kPathSeparator = u'/';
+inline constexpr bool kOpenFilesHoldUpRemoval = false;
 #endif
 
 // The user's application-data folder: APPDATA; on POSIX systems, where that is
@@ -43,11 +49,31 @@ bool PlatformFileExists(std::u16string_view path);
 // std::fclose, whose result tells whether every piece reached it.
 std::FILE* PlatformOpenOutputFile(std::u16string_view path);
 
+// What tells one content of a file from another without reading it: the
+// file's identity where the system gives it by path (POSIX: device and inode;
+// on Windows none), its size and its modification time, in the system's own
+// unit. The writers here make each replacement's time later than the one of
+// the file it replaces, so that two contents never share a stamp.
+struct PlatformFileStamp {
+    uint64_t device = 0;
+    uint64_t file = 0;
+    int64_t size = 0;
+    int64_t modified = 0;
+    bool operator==(const PlatformFileStamp&) const = default;
+};
+// The stamp of the regular file at the path. None when there is no such file,
+// when the path is a link on Windows, or when the time is a whole millisecond,
+// as a file system that keeps coarse times leaves it: such a time tells no two
+// contents apart.
+std::optional<PlatformFileStamp> PlatformStampOf(std::u16string_view path);
+
 enum class PlatformRead { Done, Missing, Failed };
 // The whole file into content; Missing when there is no file (or no folder) at
 // the path, Failed at once when there is one that cannot be read or anything
-// that is not a regular file (a folder, a FIFO, a device).
-PlatformRead PlatformReadFile(std::u16string_view path, std::string& content);
+// that is not a regular file (a folder, a FIFO, a device). With `stamp`, the
+// stamp of the very file read, as PlatformStampOf tells it.
+PlatformRead PlatformReadFile(std::u16string_view path, std::string& content,
+                              std::optional<PlatformFileStamp>* stamp = nullptr);
 
 // Replaces the file's content in one step: a reader, or a process killed on
 // the way, sees the old content or the new, never a mix. Durable on return.
@@ -55,8 +81,10 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content);
 // systems, ".old"), made new, whatever was there removed first, so writers of
 // one path must take turns (PlatformFileLock). A path that is a link has the
 // file it leads to replaced. False when the system refuses, or when anything
-// but a file is at the path; the file is then as it was.
-bool PlatformReplaceFile(std::u16string_view path, std::string_view content);
+// but a file is at the path; the file is then as it was. With `made`, the new
+// file's stamp.
+bool PlatformReplaceFile(std::u16string_view path, std::string_view content,
+                         std::optional<PlatformFileStamp>* made = nullptr);
 
 // The same, the new content written in pieces: the file stays as it was until
 // Commit puts the new content in place, and when that is never called or
@@ -70,13 +98,14 @@ public:
 
     // False once any write failed.
     bool Write(std::string_view bytes);
-    // True when the new content is in place, durable.
-    bool Commit();
+    // True when the new content is in place, durable; `made` then holds its stamp.
+    bool Commit(std::optional<PlatformFileStamp>* made = nullptr);
 
 private:
     std::u16string path_;
     std::u16string target_;  // the file replaced: the path, or where a link there leads
     bool existed_ = false;
+    int64_t replacedTime_ = 0;  // the modification time of the file replaced
     bool failed_ = false;
     // A file handle on Windows, a descriptor on POSIX; -1 for none.
     intptr_t temporary_ = -1;
@@ -115,10 +144,12 @@ protected:
     PlatformEntry found_ = PlatformEntry::Missing;
 };
 
-// An exclusive lock on a file, held from construction to destruction. Other
-// processes and other objects of this one wait for it; the system drops it
-// when its process dies. The lock covers no byte of the content, so others may
-// read the file meanwhile; its holder may grow and cut it.
+// An exclusive lock on a file, taken at construction and held until Unlock or
+// destruction; the file stays open between Unlock and Lock. Other processes
+// and other objects of this one wait for it, the Linux build and the Windows
+// builds under wine alike; the system drops it when its process dies. The
+// lock covers no byte of the content, so others may read the file meanwhile;
+// its holder may grow and cut it.
 //
 // For update the file is created empty when missing and never removed. A link
 // there is locked through, opened for reading only, and a FIFO or a device as
@@ -131,12 +162,19 @@ public:
     explicit PlatformFileLock(std::u16string_view path, Access access = Access::Update);
     ~PlatformFileLock();
 
-    // False when the file could not be opened or locked.
-    bool Held() const { return handle_ != -1; }
+    // False when the file could not be opened or locked, or is unlocked.
+    bool Held() const { return locked_; }
+    // Lets the lock go, the file kept open.
+    void Unlock();
+    // Takes it again; false when the system refuses.
+    bool Lock();
 
     // Adds the bytes at the end. False when the system refuses; the file is
     // then as it was.
     bool Append(std::string_view bytes);
     // Cuts the file to its first `size` bytes.
     bool Cut(int64_t size);
+
+private:
+    bool locked_ = false;
 };

@@ -1,6 +1,7 @@
 // Files and folders on POSIX systems; paths go to the system as UTF-8.
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,13 +36,26 @@ bool SyncFolderOf(const std::string& path, std::u16string_view replaced) {
     return synced;
 }
 
+constexpr int64_t kNanoseconds = 1000000000;
+
+int64_t ModifiedOf(const struct stat& info) {
+    return int64_t{info.st_mtim.tv_sec} * kNanoseconds + info.st_mtim.tv_nsec;
+}
+
+std::optional<PlatformFileStamp> StampOf(const struct stat& info) {
+    if (!S_ISREG(info.st_mode) || ModifiedOf(info) % 1000000 == 0) return std::nullopt;
+    return PlatformFileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                             static_cast<int64_t>(info.st_size), ModifiedOf(info)};
+}
+
 // Where a replacement puts the new content: the path itself, or the file a
 // link there leads to, so that a linked file stays one file. Empty when
 // something other than a regular file is there, or a link leads nowhere.
-std::string ReplacedFile(const std::string& path, bool& exists) {
+std::string ReplacedFile(const std::string& path, bool& exists, int64_t& modified) {
     struct stat info;
     exists = lstat(path.c_str(), &info) == 0;
     if (!exists) return path;
+    modified = ModifiedOf(info);
     std::string target = path;
     if (S_ISLNK(info.st_mode)) {
         char* real = realpath(path.c_str(), nullptr);
@@ -49,6 +63,7 @@ std::string ReplacedFile(const std::string& path, bool& exists) {
         target = real;
         std::free(real);
         if (stat(target.c_str(), &info) != 0) return {};
+        modified = ModifiedOf(info);
     }
     return S_ISREG(info.st_mode) ? target : std::string();
 }
@@ -62,7 +77,45 @@ void CreateFolders(const std::string& path) {
     }
 }
 
+// A replacement's time: now, but at least a microsecond (which every file
+// system with fine times keeps, and Windows' 100 ns too) past the file it
+// replaces, and never a whole millisecond.
+bool StampLater(int fd, int64_t replaced) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t time = int64_t{now.tv_sec} * kNanoseconds + now.tv_nsec;
+    time -= time % 1000;
+    if (time <= replaced) time = replaced - replaced % 1000 + 1000;
+    if (time % 1000000 == 0) time += 1000;
+    struct timespec times[2] = {{0, UTIME_OMIT}, {time / kNanoseconds, time % kNanoseconds}};
+    return futimens(fd, times) == 0;
+}
+
+// The byte that the Windows builds lock (LockFileEx at 2^62), which wine takes
+// as a POSIX record lock: locking it too makes the Linux build and the Windows
+// builds under wine exclude each other. An open file description's lock, as
+// flock's, belongs to the open file, not to the process, so no other close of
+// the file in this process drops it.
+bool RecordLock(int fd, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = off_t{1} << 62;
+    range.l_len = 1;
+    int done;
+    do {
+        done = fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &range);
+    } while (done != 0 && errno == EINTR);
+    return done == 0;
+}
+
 }  // namespace
+
+std::optional<PlatformFileStamp> PlatformStampOf(std::u16string_view path) {
+    struct stat info;
+    if (stat(Native(path).c_str(), &info) != 0) return std::nullopt;
+    return StampOf(info);
+}
 
 std::u16string PlatformAppDataFolder() {
     // A relative folder would be one under wherever the process happens to be:
@@ -97,7 +150,8 @@ bool PlatformFileExists(std::u16string_view path) {
     return stat(Native(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
+PlatformRead PlatformReadFile(std::u16string_view path, std::string& content,
+                              std::optional<PlatformFileStamp>* stamp) {
     // Not blocking on a FIFO, nor taking a terminal: either is then refused, as
     // anything not a file is.
     int fd = open(Native(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -107,6 +161,7 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
         close(fd);
         return PlatformRead::Failed;
     }
+    if (stamp) *stamp = StampOf(info);
     content.clear();
     char buffer[4096];
     for (;;) {
@@ -124,7 +179,7 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
 }
 
 PlatformReplacement::PlatformReplacement(std::u16string_view path) : path_(path) {
-    std::string target = ReplacedFile(Native(path), existed_);
+    std::string target = ReplacedFile(Native(path), existed_, replacedTime_);
     failed_ = target.empty();
     if (failed_) return;
     target_ = Utf8ToUtf16(target);
@@ -148,11 +203,14 @@ bool PlatformReplacement::Write(std::string_view bytes) {
     return !failed_;
 }
 
-bool PlatformReplacement::Commit() {
+bool PlatformReplacement::Commit(std::optional<PlatformFileStamp>* made) {
     if (temporary_ == -1) return false;
     int fd = static_cast<int>(temporary_);
     temporary_ = -1;
     std::string target = Native(target_), temporary = target + ".tmp";
+    // Stamped before the flush, so that the time is as durable as the content.
+    struct stat info;
+    bool stamped = !failed_ && StampLater(fd, replacedTime_) && fstat(fd, &info) == 0;
     bool written = !failed_ && !IoFaultAt(IoStep::Flush, path_) && fsync(fd) == 0;
     if (close(fd) != 0) written = false;
     // The old content, kept under a second name until the rename is durable,
@@ -165,6 +223,7 @@ bool PlatformReplacement::Commit() {
         if (kept) unlink(previous.c_str());
         return false;
     }
+    if (made) *made = stamped ? StampOf(info) : std::nullopt;
     if (SyncFolderOf(target, path_)) {
         if (kept) unlink(previous.c_str());
         return true;
@@ -172,15 +231,17 @@ bool PlatformReplacement::Commit() {
     // A file system without hard links leaves nothing to put back: the new
     // content stays, as durable as the system makes it.
     if (existed_ && !kept) return true;
+    if (made) made->reset();
     if (kept) rename(previous.c_str(), target.c_str());
     else unlink(target.c_str());
     SyncFolderOf(target, path_);
     return false;
 }
 
-bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
+bool PlatformReplaceFile(std::u16string_view path, std::string_view content,
+                         std::optional<PlatformFileStamp>* made) {
     PlatformReplacement replacement(path);
-    return replacement.Write(content) && replacement.Commit();
+    return replacement.Write(content) && replacement.Commit(made);
 }
 
 PlatformEntry PlatformEntryAt(std::u16string_view path) {
@@ -266,20 +327,39 @@ PlatformFileLock::PlatformFileLock(std::u16string_view path, Access access) {
             return;
         }
     }
-    // flock, not fcntl: its locks belong to the open file, so two objects of one
-    // process exclude each other too.
+    handle_ = fd;
+    if (!Lock()) {
+        close(fd);
+        handle_ = -1;
+    }
+}
+
+PlatformFileLock::~PlatformFileLock() = default;
+
+bool PlatformFileLock::Lock() {
+    if (handle_ == -1 || locked_) return locked_;
+    int fd = static_cast<int>(handle_);
+    // flock first, as every build of the Linux side takes it; then the record
+    // lock that wine sees, a shared one where the file is open for reading
+    // only, as wine takes it then. A system without such locks (a kernel
+    // before 3.15) is left with flock.
     int locked;
     do {
         locked = flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        close(fd);
-        return;
-    }
-    handle_ = fd;
+    if (locked != 0) return false;
+    if (!RecordLock(fd, F_WRLCK) && errno == EBADF) RecordLock(fd, F_RDLCK);
+    locked_ = true;
+    return true;
 }
 
-PlatformFileLock::~PlatformFileLock() = default;
+void PlatformFileLock::Unlock() {
+    if (!locked_) return;
+    int fd = static_cast<int>(handle_);
+    RecordLock(fd, F_UNLCK);
+    flock(fd, LOCK_UN);
+    locked_ = false;
+}
 
 bool PlatformFileLock::Append(std::string_view bytes) {
     if (found_ != PlatformEntry::File) return false;
@@ -293,5 +373,5 @@ bool PlatformFileLock::Append(std::string_view bytes) {
 }
 
 bool PlatformFileLock::Cut(int64_t size) {
-    return found_ == PlatformEntry::File && ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
+    return found_ == PlatformEntry::File && !IoFaultAt(IoStep::Cut, path_) && ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
 }

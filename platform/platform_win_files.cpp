@@ -40,12 +40,50 @@ bool WriteAll(HANDLE file, std::string_view content) {
     return true;
 }
 
+int64_t TimeOf(FILETIME time) {
+    return static_cast<int64_t>((uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+}
+
+// A time of 100 ns steps that is a whole millisecond tells nothing apart.
+std::optional<PlatformFileStamp> StampOf(int64_t size, int64_t modified) {
+    if (modified % 10000 == 0) return std::nullopt;
+    PlatformFileStamp stamp;
+    stamp.size = size;
+    stamp.modified = modified;
+    return stamp;
+}
+
+std::optional<PlatformFileStamp> StampOfHandle(HANDLE file) {
+    FILE_BASIC_INFO basic;
+    LARGE_INTEGER size;
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileSizeEx(file, &size))
+        return std::nullopt;
+    return StampOf(size.QuadPart, basic.LastWriteTime.QuadPart);
+}
+
+// A replacement's time: now, but at least a microsecond past the file it
+// replaces (which the Linux build's 1 ns steps need to tell apart too), and
+// never a whole millisecond.
+bool StampLater(HANDLE file, int64_t replaced) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    int64_t time = TimeOf(now);
+    time -= time % 10;
+    if (time <= replaced) time = replaced - replaced % 10 + 10;
+    if (time % 10000 == 0) time += 10;
+    FILETIME stamp{static_cast<DWORD>(time), static_cast<DWORD>(static_cast<uint64_t>(time) >> 32)};
+    return SetFileTime(file, nullptr, nullptr, &stamp) != 0;
+}
+
 // Where a replacement puts the new content: the path itself, or the file a
 // link there leads to, so that a linked file stays one file. Empty when a
 // folder is there or a link leads nowhere.
-std::wstring ReplacedFile(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return path;
+std::wstring ReplacedFile(const std::wstring& path, int64_t& modified) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return path;
+    DWORD attributes = data.dwFileAttributes;
+    modified = TimeOf(data.ftLastWriteTime);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {};
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
     HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -57,6 +95,8 @@ std::wstring ReplacedFile(const std::wstring& path) {
     CloseHandle(file);
     if (length == 0 || length >= target.size()) return {};
     target.resize(length);
+    if (GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data))
+        modified = TimeOf(data.ftLastWriteTime);
     return target;
 }
 
@@ -87,7 +127,18 @@ bool PlatformFileExists(std::u16string_view path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
+std::optional<PlatformFileStamp> PlatformStampOf(std::u16string_view path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    // A link's own times are not those of the file it leads to.
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return std::nullopt;
+    return StampOf(static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow),
+                   TimeOf(data.ftLastWriteTime));
+}
+
+PlatformRead PlatformReadFile(std::u16string_view path, std::string& content,
+                              std::optional<PlatformFileStamp>* stamp) {
     std::wstring name = Wide(path);
     HANDLE file = INVALID_HANDLE_VALUE;
     bool opened = Retried(
@@ -110,6 +161,7 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
         CloseHandle(file);
         return PlatformRead::Failed;
     }
+    if (stamp) *stamp = StampOfHandle(file);
     content.clear();
     char buffer[4096];
     PlatformRead result = PlatformRead::Done;
@@ -127,7 +179,7 @@ PlatformRead PlatformReadFile(std::u16string_view path, std::string& content) {
 }
 
 PlatformReplacement::PlatformReplacement(std::u16string_view path) : path_(path) {
-    std::wstring target = ReplacedFile(Wide(path));
+    std::wstring target = ReplacedFile(Wide(path), replacedTime_);
     failed_ = target.empty();
     if (failed_) return;
     target_.assign(target.begin(), target.end());
@@ -158,11 +210,14 @@ bool PlatformReplacement::Write(std::string_view bytes) {
     return !failed_;
 }
 
-bool PlatformReplacement::Commit() {
+bool PlatformReplacement::Commit(std::optional<PlatformFileStamp>* made) {
     if (temporary_ == -1) return false;
     HANDLE file = reinterpret_cast<HANDLE>(temporary_);
     temporary_ = -1;
     std::wstring target = Wide(target_), temporary = target + L".tmp";
+    // Stamped before the flush, so that the time is as durable as the content.
+    std::optional<PlatformFileStamp> stamp;
+    if (!failed_ && StampLater(file, replacedTime_)) stamp = StampOfHandle(file);
     bool written = !failed_ && !IoFaultAt(IoStep::Flush, path_) && FlushFileBuffers(file);
     if (!CloseHandle(file)) written = false;
     if (!written || IoFaultAt(IoStep::Rename, path_) ||
@@ -175,12 +230,14 @@ bool PlatformReplacement::Commit() {
         DeleteFileW(temporary.c_str());
         return false;
     }
+    if (made) *made = stamp;
     return true;
 }
 
-bool PlatformReplaceFile(std::u16string_view path, std::string_view content) {
+bool PlatformReplaceFile(std::u16string_view path, std::string_view content,
+                         std::optional<PlatformFileStamp>* made) {
     PlatformReplacement replacement(path);
-    return replacement.Write(content) && replacement.Commit();
+    return replacement.Write(content) && replacement.Commit(made);
 }
 
 PlatformEntry PlatformEntryAt(std::u16string_view path) {
@@ -282,18 +339,27 @@ PlatformFileLock::PlatformFileLock(std::u16string_view path, Access access) {
         CloseHandle(file);
         return;
     }
-    OVERLAPPED byte = LockedByte();
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &byte)) {
-        CloseHandle(file);
-        return;
-    }
     handle_ = reinterpret_cast<intptr_t>(file);
+    if (!Lock()) {
+        CloseHandle(file);
+        handle_ = -1;
+    }
 }
 
-PlatformFileLock::~PlatformFileLock() {
-    if (handle_ == -1) return;
+PlatformFileLock::~PlatformFileLock() { Unlock(); }
+
+bool PlatformFileLock::Lock() {
+    if (handle_ == -1 || locked_) return locked_;
+    OVERLAPPED byte = LockedByte();
+    locked_ = LockFileEx(reinterpret_cast<HANDLE>(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &byte) != 0;
+    return locked_;
+}
+
+void PlatformFileLock::Unlock() {
+    if (!locked_) return;
     OVERLAPPED byte = LockedByte();
     UnlockFileEx(reinterpret_cast<HANDLE>(handle_), 0, 1, 0, &byte);
+    locked_ = false;
 }
 
 bool PlatformFileLock::Append(std::string_view bytes) {
@@ -308,7 +374,7 @@ bool PlatformFileLock::Append(std::string_view bytes) {
 }
 
 bool PlatformFileLock::Cut(int64_t size) {
-    if (found_ != PlatformEntry::File) return false;
+    if (found_ != PlatformEntry::File || IoFaultAt(IoStep::Cut, path_)) return false;
     HANDLE file = reinterpret_cast<HANDLE>(handle_);
     LARGE_INTEGER at;
     at.QuadPart = size;

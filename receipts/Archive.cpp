@@ -4,8 +4,10 @@
 
 namespace {
 
-std::string TextOf(const JsonValue* value) {
-    return value && value->kind == JsonValue::Kind::String ? value->text : "";
+// A string's text, not copied: a package may be megabytes long.
+std::string_view TextOf(const JsonValue* value) {
+    return value && value->kind == JsonValue::Kind::String ? std::string_view(value->text)
+                                                           : std::string_view();
 }
 
 // A string's text or a number as written.
@@ -56,7 +58,7 @@ void AddToSummary(const ArchiveRecord& record, ShiftSummary& summary) {
     summary.net = SaturatingAdd(summary.net, direction > 0 ? receipt.total : SaturatingNegate(receipt.total));
     auto& byKind = direction > 0 ? summary.paidIn : summary.paidOut;
     for (const Payment& payment : receipt.payments) {
-        int64_t amount = payment.amount.value.value_or(0);
+        int64_t amount = Counted(payment.amount).value_or(0);
         if (payment.kind == kCash) amount = SaturatingAdd(amount, -receipt.change);  // never more than the cash
         byKind[payment.kind] = SaturatingAdd(byKind[payment.kind], amount);
     }
@@ -87,29 +89,57 @@ std::optional<int64_t> ArchiveRecord::SignedTotal() const {
     return direction < 0 ? SaturatingNegate(receipt->total) : receipt->total;
 }
 
-std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
-    std::optional<JsonValue> json = ParseJson(line);
-    if (!json || json->kind != JsonValue::Kind::Object) return std::nullopt;
-    const JsonValue* kind = json->Member("kind");
+// What a record says before its input, as the driver writes it: its kind,
+// time, numbers and a refusal's reason. Empty when it names no kind.
+std::optional<ArchiveRecord> HeadOf(const JsonValue& json) {
+    if (json.kind != JsonValue::Kind::Object) return std::nullopt;
+    const JsonValue* kind = json.Member("kind");
     if (!kind || kind->kind != JsonValue::Kind::String) return std::nullopt;
-
     ArchiveRecord record;
     record.kind = kind->text;
-    record.time = TextOf(json->Member("time"));
-    record.shift = IntegerOf(json->Member("shift"));
-    record.document = IntegerOf(json->Member("doc"));
-    record.fiscalSign = TextOf(json->Member("fiscalSign"));
-    record.revision = IntegerOf(json->Member("revision"));
-    record.method = TextOf(json->Member("method"));
-    record.code = Written(json->Member("code"));
-    record.reason = TextOf(json->Member("reason"));
+    record.time = TextOf(json.Member("time"));
+    record.shift = IntegerOf(json.Member("shift"));
+    record.document = IntegerOf(json.Member("doc"));
+    record.fiscalSign = TextOf(json.Member("fiscalSign"));
+    record.revision = IntegerOf(json.Member("revision"));
+    record.method = TextOf(json.Member("method"));
+    record.code = Written(json.Member("code"));
+    record.reason = TextOf(json.Member("reason"));
     if (record.IsMarking()) {
-        record.guid = TextOf(json->Member("guid"));
-        record.markingCode = TextOf(json->Member("markingCode"));
-        record.outcome = TextOf(json->Member("outcome"));
-        record.confirmation = IntegerOf(json->Member("confirmation"));
+        record.guid = TextOf(json.Member("guid"));
+        record.markingCode = TextOf(json.Member("markingCode"));
+        record.outcome = TextOf(json.Member("outcome"));
+        record.confirmation = IntegerOf(json.Member("confirmation"));
     }
-    for (size_t i = 0; i < json->names.size(); ++i) {
+    return record;
+}
+
+// A record too large to be read, told by the start of its line up to its input.
+std::optional<ArchiveRecord> BeyondBound(std::string_view line) {
+    constexpr size_t kHead = 64 * 1024;
+    size_t input = line.substr(0, kHead).find(",\"input\":");
+    std::optional<JsonValue> head =
+        input == std::string_view::npos ? std::nullopt : ParseJson(std::string(line.substr(0, input)) + "}");
+    std::optional<ArchiveRecord> record = head ? HeadOf(*head) : std::nullopt;
+    if (!record) return std::nullopt;
+    record->beyondBound = true;
+    if (record->IsReceipt() || record->kind == "text") {
+        record->receipt.emplace();
+        record->receipt->beyondBound = true;
+    }
+    record->findings.push_back(BeyondBoundFinding());
+    return record;
+}
+
+std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
+    bool beyondBound = line.size() > kLongestRecordLine;
+    std::optional<JsonValue> json = beyondBound ? std::nullopt : ParseJson(line, &beyondBound);
+    if (beyondBound) return BeyondBound(line);
+    std::optional<ArchiveRecord> head = json ? HeadOf(*json) : std::nullopt;
+    if (!head) return std::nullopt;
+
+    ArchiveRecord record = std::move(*head);
+    for (size_t i = 0; i < json->names.size(); ++i)
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
         else if (json->names[i] == "identity") record.identity = std::move(json->values[i]);
     }
@@ -127,6 +157,7 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
         record.findings = ReceiptFindings(*record.receipt);
     } else if (record.kind == "text") {
         record.receipt = ReadReceipt(TextOf(input.Member("DocumentPackage")));
+        if (record.receipt->beyondBound) record.findings.push_back(BeyondBoundFinding());
     } else if (const JsonValue* parameters = input.Member("InputParameters")) {
         XmlDocument document = ParseXml(TextOf(parameters));
         if (document.wellFormed) record.cashier = CashierIn(document.root);
@@ -135,6 +166,7 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
         record.amount = ReadCashAmount(input.Member("Amount"));
         record.findings = CashFindings(record.amount);
     }
+    record.beyondBound = record.receipt && record.receipt->beyondBound;
     return record;
 }
 

@@ -14,6 +14,11 @@
 #include "Json.h"
 #include "Receipt.h"
 
+// The longest line read as a record, so that reading one takes bounded
+// memory; a longer one, or one holding more than its bound of JSON values, is
+// told by what its start names and a finding.
+inline constexpr size_t kLongestRecordLine = kLargestPackage + (size_t{1} << 20);
+
 struct ArchiveRecord {
     // shift-open, shift-close, receipt, correction, cash, x-report, text,
     // fn-operation, settlements, refused; of marked goods km-open,
@@ -39,6 +44,7 @@ struct ArchiveRecord {
     std::string guid, markingCode, outcome;
     std::optional<int64_t> confirmation;
     std::vector<Finding> findings;
+    bool beyondBound = false;  // it, or its package, too large to be read
 
     bool IsReceipt() const { return kind == "receipt" || kind == "correction"; }
     // A correction receipt by its method or by its package's CorrectionData.

@@ -2,6 +2,8 @@
 
 namespace {
 
+bool BelowZero(const Figure& money) { return money.value && *money.value < 0; }
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string Guillemets(const std::string& text) { return "«" + text + "»"; }
 
@@ -33,7 +35,8 @@ public:
             Add("quantity", "quantity " + Quoted(quantity.text) + " is not above zero",
                 "количество " + Quoted(quantity.text) + " не больше нуля");
         if (!Ranges()) return;
-        Amount();
+        bool negative = Negatives();
+        if (!negative) Amount();
         Vat();
     }
 
@@ -62,10 +65,28 @@ private:
     }
 
     // The discount as written beside the figures; it stays among the rest.
-    std::optional<int64_t> Discount() const {
+    Figure Discount() const {
         const std::string* discount = position_.rest.Attribute("DiscountAmount");
         if (!discount) discount = position_.rest.Attribute("DiscountSum");
-        return discount ? ParseScaled(*discount, kMoneyScale) : std::nullopt;
+        return discount ? ReadFigure(*discount, kMoneyScale) : Figure{};
+    }
+
+    // A finding for each sum below zero; true when the price or the amount is,
+    // so that no product is judged from them. A negative discount or VAT is
+    // judged as if it were not written.
+    bool Negatives() {
+        const struct {
+            Figure figure;
+            const char *en, *ru;
+        } figures[] = {{position_.price, "price", "цена"},
+                       {position_.amount, "amount", "сумма"},
+                       {Discount(), "discount", "скидка"},
+                       {position_.vatAmount, "VAT", "НДС"}};
+        for (const auto& [figure, en, ru] : figures)
+            if (BelowZero(figure))
+                Add("negative", std::string(en) + " " + Quoted(figure.text) + " is below zero",
+                    std::string(ru) + " " + Quoted(figure.text) + " меньше нуля");
+        return BelowZero(position_.price) || BelowZero(position_.amount);
     }
 
     // Agrees when the amount is price × quantity to the kopeck, or the price is
@@ -89,7 +110,7 @@ private:
         std::optional<int64_t> product = MultiplyDivide(*quantity, *price.value, 1000000);
         if (product == amount.value) return;
         if (MultiplyDivide(*amount.value, 1000000, *quantity) == price.value) return;
-        std::optional<int64_t> discount = Discount();
+        std::optional<int64_t> discount = Counted(Discount());
         if (product && discount && *discount && CheckedSubtract(*product, *discount) == amount.value)
             return;
         if (!product) {
@@ -122,7 +143,7 @@ private:
                 "предоплата (признак способа расчёта " + std::to_string(*position_.paymentMethod) +
                     ") по ставке " + Quoted(rate) + ", а не по расчётной, такой как 20/120");
         const Figure& vat = position_.vatAmount;
-        if (!known || !vat.present || !position_.amount.value) return;
+        if (!known || !vat.present || !Counted(position_.amount) || BelowZero(vat)) return;
         std::optional<int64_t> expected = VatFromRate(rate, *position_.amount.value);
         if (!expected) return;
         if (!vat.value) {
@@ -171,12 +192,19 @@ void PaymentFindings(const Receipt& receipt, std::vector<Finding>& findings) {
                                          " is no number",
                                      "оплата " + kind + " " + Quoted(payment.amount.text) +
                                          " не число"));
+        else if (BelowZero(payment.amount))
+            findings.push_back(Whole("negative",
+                                     "payment " + kind + " " + Quoted(payment.amount.text) +
+                                         " is below zero",
+                                     "оплата " + kind + " " + Quoted(payment.amount.text) +
+                                         " меньше нуля"));
     }
 }
 
 }  // namespace
 
 std::vector<Finding> ReceiptFindings(const Receipt& receipt) {
+    if (receipt.beyondBound) return {BeyondBoundFinding()};
     if (!receipt.wellFormed)
         return {Whole("xml", "not well-formed XML: " + receipt.xmlError,
                       "пакет не является корректным XML: " + receipt.xmlError)};
@@ -213,6 +241,15 @@ std::vector<Finding> ReceiptFindings(const Receipt& receipt) {
                                          " больше итога " + FormatMoney(receipt.total)));
     }
     return findings;
+}
+
+Finding BeyondBoundFinding() {
+    std::string mebibytes = std::to_string(kLargestPackage >> 20), nodes = std::to_string(kXmlNodeBound);
+    return Whole("range",
+                 "the document is beyond what is read: more than " + mebibytes + " MiB or " + nodes +
+                     " elements and attributes",
+                 "документ больше читаемого: более " + mebibytes + " МиБ или " + nodes +
+                     " элементов и атрибутов");
 }
 
 Finding NoShiftFinding() {

@@ -11,7 +11,7 @@
 
 struct Finding {
     // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
-    // name, quantity, no-positions, operation; of the archive: no-shift,
+    // name, quantity, negative, no-positions, operation; of the archive: no-shift,
     // shift-order, cash-zero, cash-drawer, marking-unchecked, marking-rejected.
     std::string rule;
     std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole
@@ -34,6 +34,8 @@ std::vector<Finding> JudgeMarkedPositions(
 // state is the archive's to judge.
 std::vector<Finding> ReceiptFindings(const Receipt& receipt);
 
+// A document or a record beyond what a reader holds.
+Finding BeyondBoundFinding();
 // A receipt or correction made while no shift was open.
 Finding NoShiftFinding();
 // A shift opened while one is open (opening true), or closed while none is.

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-struct JsonFault {};
+struct JsonFault {
+    bool beyondBound = false;
+};
 
 // What ends a string's run of plain characters: its end, an escape, a control character.
 constexpr std::array<bool, 256> kSpecial = [] {
@@ -59,6 +61,7 @@ private:
 
     JsonValue Value(int depth) {
         if (depth > kMaxDepth) throw JsonFault{};
+        if (++values_ > kJsonValueBound) throw JsonFault{true};
         SkipSpaces();
         if (pos_ >= text_.size()) throw JsonFault{};
         JsonValue value;
@@ -182,6 +185,7 @@ private:
 
     std::string_view text_;
     size_t pos_ = 0;
+    size_t values_ = 0;
 };
 
 }  // namespace
@@ -192,10 +196,11 @@ const JsonValue* JsonValue::Member(std::string_view name) const {
     return nullptr;
 }
 
-std::optional<JsonValue> ParseJson(std::string_view text) {
+std::optional<JsonValue> ParseJson(std::string_view text, bool* beyondBound) {
     try {
         return Reader(text).Whole();
-    } catch (const JsonFault&) {
+    } catch (const JsonFault& fault) {
+        if (beyondBound) *beyondBound = fault.beyondBound;
         return std::nullopt;
     }
 }

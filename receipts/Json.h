@@ -1,6 +1,7 @@
 // A small JSON reader of our own, for the archive's lines.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,9 @@ struct JsonValue {
     const JsonValue* Member(std::string_view name) const;
 };
 
-// Empty when the text is not exactly one JSON value.
-std::optional<JsonValue> ParseJson(std::string_view text);
+// The most values one text may hold, so that reading it takes bounded memory.
+inline constexpr size_t kJsonValueBound = 65536;
+
+// Empty when the text is not exactly one JSON value, or holds more than
+// kJsonValueBound of them, which `beyondBound` then tells.
+std::optional<JsonValue> ParseJson(std::string_view text, bool* beyondBound = nullptr);

@@ -7,3 +7,4 @@
 // With &, <, > and " written as references, fit for an element or a quoted
 // attribute.
 std::string MarkupEscaped(std::string_view text);
+void AppendMarkupEscaped(std::string& out, std::string_view text);

@@ -197,6 +197,7 @@ void Add(int64_t& sum, int64_t amount, Receipt& receipt) {
 }
 
 void AddVat(const Position& position, Receipt& receipt) {
+    if (!Counted(position.amount)) return;
     std::optional<int64_t> vat = PositionVat(position);
     if (!vat || position.vatRate.empty()) return;
     for (VatTotal& total : receipt.vat) {
@@ -216,11 +217,11 @@ void Sum(Receipt& receipt) {
         for (const Figure* figure : {&position.quantity, &position.price, &position.amount,
                                      &position.vatAmount})
             receipt.beyondRange |= figure->beyondRange;
-        Add(receipt.total, position.amount.value.value_or(0), receipt);
+        Add(receipt.total, Counted(position.amount).value_or(0), receipt);
         AddVat(position, receipt);
     }
     for (const Payment& payment : receipt.payments) {
-        int64_t amount = payment.amount.value.value_or(0);
+        int64_t amount = Counted(payment.amount).value_or(0);
         receipt.beyondRange |= payment.amount.beyondRange;
         Add(receipt.paid, amount, receipt);
         Add(payment.kind == kCash ? receipt.cash : receipt.nonCash, amount, receipt);
@@ -291,14 +292,24 @@ std::optional<int64_t> VatFromRate(std::string_view rate, int64_t amount) {
     return MultiplyDivide(amount, known->percent, 100 + known->percent);
 }
 
+std::optional<int64_t> Counted(const Figure& money) {
+    return money.value && *money.value < 0 ? std::nullopt : money.value;
+}
+
 std::optional<int64_t> PositionVat(const Position& position) {
-    if (position.vatAmount.value || !position.amount.value) return position.vatAmount.value;
+    std::optional<int64_t> given = Counted(position.vatAmount);
+    if (given || !position.amount.value) return given;
     return VatFromRate(position.vatRate, *position.amount.value);
 }
 
 Receipt ReadReceipt(std::string_view xml) {
     Receipt receipt;
+    if (xml.size() > kLargestPackage) {
+        receipt.beyondBound = true;
+        return receipt;
+    }
     XmlDocument document = ParseXml(xml);
+    receipt.beyondBound = document.beyondBound;
     receipt.wellFormed = document.wellFormed;
     receipt.xmlError = std::move(document.error);
     if (!document.wellFormed) return receipt;

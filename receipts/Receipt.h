@@ -70,8 +70,13 @@ struct VatTotal {
     int64_t amount = 0;
 };
 
+// The most bytes of one package read, so that reading it takes bounded
+// memory, as its nodes are bounded (kXmlNodeBound); a larger one is not read.
+inline constexpr size_t kLargestPackage = size_t{4} << 20;
+
 struct Receipt {
     bool wellFormed = false;
+    bool beyondBound = false;  // not read: beyond kLargestPackage or kXmlNodeBound
     std::string xmlError;
     std::string package;          // the root element's name: CheckPackage, CheckCorrectionPackage, ...
     // A CheckCorrectionPackage, or a CheckPackage with CorrectionData, by
@@ -99,6 +104,10 @@ struct Receipt {
 };
 
 Receipt ReadReceipt(std::string_view xml);
+
+// Money as the sums and rules take it: none for no number, and none for one
+// below zero, which is a finding of its own.
+std::optional<int64_t> Counted(const Figure& money);
 
 // What the receipt does to the drawer's cash: the cash less the change,
 // brought in or (below zero) paid out by its operation.

@@ -17,6 +17,7 @@ constexpr size_t kFewAttributes = 8;
 struct XmlFault {
     std::string message;
     size_t offset;
+    bool beyondBound = false;
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -233,6 +234,7 @@ private:
         if (depth >= kMaxDepth) Fail("elements nested too deep");
         Expect("<");
         XmlElement element;
+        Count();
         element.name = Name();
         // Past a few attributes their names are looked up in a set, so that
         // an element with many of them costs no more than their length.
@@ -259,6 +261,7 @@ private:
                 seen = !nameSet.insert(name).second;
             }
             if (seen) Fail("attribute " + std::string(name) + " given twice");
+            Count();
             XmlAttribute attribute;
             attribute.name = name;
             SkipSpaces();
@@ -306,8 +309,15 @@ private:
         }
     }
 
+    void Count() {
+        if (++nodes_ > kXmlNodeBound)
+            throw XmlFault{"more than " + std::to_string(kXmlNodeBound) + " elements and attributes",
+                           pos_, true};
+    }
+
     std::string_view text_;
     size_t pos_ = 0;
+    size_t nodes_ = 0;
 };
 
 }  // namespace
@@ -325,6 +335,7 @@ XmlDocument ParseXml(std::string_view text) {
         document.wellFormed = true;
     } catch (const XmlFault& fault) {
         document.error = fault.message + " at byte " + std::to_string(fault.offset);
+        document.beyondBound = fault.beyondBound;
     }
     return document;
 }

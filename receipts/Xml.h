@@ -22,8 +22,13 @@ struct XmlElement {
     const std::string* Attribute(std::string_view attributeName) const;
 };
 
+// What one document may hold, elements and attributes together, so that
+// reading it takes bounded memory; past it the document is not read.
+inline constexpr size_t kXmlNodeBound = 16384;
+
 struct XmlDocument {
     bool wellFormed = false;
+    bool beyondBound = false;  // not read: more than kXmlNodeBound nodes
     std::string error;  // why not, with the byte offset where reading stopped
     XmlElement root;
 };

@@ -38,7 +38,8 @@ for preset in win64 win32; do
         tee "$out/$preset.txt"
 done
 
-# The archive's readers, natively: check and tape over 16 and 64 MiB.
+# The archive's readers, natively: check, tape and the page over 16 and 64 MiB,
+# a 2 MB text, a 30 MB record of small elements, and their peak memory.
 cmake --build --preset linux64 --target vestrel-host
 echo "=== archive readers (linux64)"
 python3 scripts/bench_archive.py build/linux64/bin/vestrel-host tests/data/receipts "$out" |

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #if !defined(_WIN32)
@@ -280,6 +281,44 @@ Read ReadLines(const fs::path& archive, const ArchiveMark* since = nullptr) {
 }
 using Lines = std::vector<std::string>;
 
+// What happens to the journal between two calls of one object: emptied by the
+// tool, removed by hand, or replaced by another file. The next record goes to
+// the file at the journal's path, and every record made since is there.
+TEST(Archive, TheNextRecordGoesToTheJournalAtItsPath) {
+    const std::string kept = R"({"kind":"text","register":3,"time":"2026-12-21T10:00:00"})" "\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        std::vector<std::string> before;  // the lines left of what was there
+    };
+    const Case cases[] = {
+        {"cleared", [](const fs::path&) { ASSERT_TRUE(ClearArchive(3).done); }, {}},
+        {"removed", [](const fs::path& journal) { fs::remove(journal); }, {}},
+        {"replaced",
+         [&](const fs::path& journal) {
+             fs::path other = journal.string() + ".new";
+             WriteBytes(other, kept);
+             fs::rename(other, journal);
+         },
+         {R"({"kind":"text","register":3,"time":"T"})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempProfile profile;
+        TestSession s;
+        ASSERT_TRUE(IsInt(CallWith(s, u"ProcessCheck", {{0, HostInt(3)}}).params[3], 1));
+        c.change(ArchiveOf(profile, 3));
+        for (int32_t document : {2, 3})
+            ASSERT_TRUE(IsInt(CallWith(s, u"ProcessCheck", {{0, HostInt(3)}}).params[3], document));
+        std::vector<std::string> lines = c.before;
+        for (int document : {2, 3})
+            lines.push_back(R"({"kind":"receipt","register":3,"time":"T","shift":0,"doc":)" +
+                            std::to_string(document) +
+                            R"(,"fiscalSign":"00010101","input":{"Electronically":null,"CheckPackage":null}})");
+        EXPECT_EQ(ArchiveLines(ArchiveOf(profile, 3)), lines);
+    }
+}
+
 TEST(ArchiveReading, TheOlderPartThenTheJournalsWholeLines) {
     const struct {
         std::optional<std::string> older;
@@ -305,6 +344,20 @@ TEST(ArchiveReading, TheOlderPartThenTheJournalsWholeLines) {
         EXPECT_EQ(read.reading.status, ArchiveReading::Status::Done);
         EXPECT_EQ(read.lines, c.lines) << c.journal;
     }
+}
+
+// Of a line past the longest held, only its start comes, one byte past the
+// bound, however the pieces read fall: the reader knows it by its length.
+TEST(ArchiveReading, OfALineTooLongOnlyItsStartIsHeld) {
+    LockedArchive archive;
+    const size_t longest = (size_t{3} << 20) / 2;
+    std::string huge(3 << 20, 'x');
+    WriteBytes(archive.path.string() + ".1", "a\n" + huge + "\n");
+    WriteBytes(archive.path, std::string(longest, 'y') + "\n" + huge + "\nb\n");
+    std::vector<size_t> sizes;
+    ReadArchiveLines(archive.path.u16string(), [&](std::string_view line) { sizes.push_back(line.size()); },
+                     nullptr, longest);
+    EXPECT_EQ(sizes, (std::vector<size_t>{1, longest + 1, longest, longest + 1, 1}));
 }
 
 TEST(ArchiveReading, SinceTheLastReadingAcrossTrims) {

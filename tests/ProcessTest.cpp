@@ -192,6 +192,35 @@ TEST(SharedRegister, RevisionClassesHandEveryNumberOnce) {
 #endif
 }
 
+// A receipt of this process's object on the register: its number, or -1.
+int32_t ReceiptOf(TestSession& s, int32_t number) {
+    std::vector<V8Variant> params(7, HostEmpty());
+    params[0] = HostInt(number);
+    CallResult call = s.Call(u"ProcessCheck", params);
+    return call.ok && V8TypeOf(call.params[3]) == VTYPE_I4 ? call.params[3].lVal : -1;
+}
+
+// One object's calls with other writers between them: another process's
+// receipts, whose state file has the very size this object's had, and a hand
+// edit in place of the same size at once after a call. The object numbers on
+// from what the file says, never from what it last saw.
+TEST(SharedRegister, AnObjectSeesWhatOthersWroteBetweenItsCalls) {
+    constexpr int32_t kRegister = 9;
+    TempProfile profile;
+    TestSession s;
+    auto receipt = [&] { return ReceiptOf(s, kRegister); };
+    ASSERT_EQ(receipt(), 1);
+    auto worker = StartWorker(OwnFolder(), profile, kRegister, 2);
+    Go(profile);
+    std::string line;
+    while (worker->ReadLine(line)) {}
+    ASSERT_EQ(worker->Wait(), 0);
+    EXPECT_EQ(receipt(), 4);
+    WriteBytes(profile.StateFile(kRegister), "[MAIN]\r\nCurrentCheck=7\r\n");
+    EXPECT_EQ(receipt(), 8);
+    EXPECT_EQ(ArchivedNumbers(profile, kRegister, 0), (std::vector<int>{1, 2, 3, 4, 8}));
+}
+
 TEST(KilledWorker, LeavesAWholeFileAndNoNumberGoesBack) {
     TempProfile profile;
     auto state = [](int32_t document) {
@@ -350,6 +379,29 @@ TEST(KilledTrim, LeavesTheNewestHalfAtLeastAndTheNextCallRecordsOn) {
         since.push_back(stored + 1);
         ExpectWholeOrNewestHalf(ReadNumbers(archive.journal), archive.last, since);
     }
+}
+
+// An object whose register another process trims between two of its calls
+// records on after that process's records: its lock file is the journal the
+// trim cut, not a copy of it.
+TEST(TrimmingWriter, AnObjectRecordsOnAfterAnotherProcessTrimmed) {
+    constexpr int32_t kRegister = 10;
+    TempProfile profile;
+    TestSession s;
+    auto receipt = [&] { return ReceiptOf(s, kRegister); };
+    ASSERT_EQ(receipt(), 1);
+    // Written over the files in place, as the object left them.
+    FullArchive archive(profile, kRegister);
+    auto worker = StartWorker(OwnFolder(), profile, kRegister, 1);
+    Go(profile);
+    std::string line;
+    ASSERT_TRUE(worker->ReadLine(line));
+    EXPECT_EQ(std::stoi(line), archive.last + 1);
+    ASSERT_EQ(worker->Wait(), 0);
+    ASSERT_LT(fs::file_size(archive.journal), 1000u) << "trimmed";
+    EXPECT_EQ(receipt(), archive.last + 2);
+    ExpectWholeOrNewestHalf(ReadNumbers(archive.journal), archive.last,
+                            {archive.last + 1, archive.last + 2});
 }
 
 TEST(TrimmingWriter, ReadersSeeAllOrTheNewestHalf) {

@@ -115,7 +115,7 @@ TEST(Xml, RefusesWhatIsNotWellFormed) {
 TEST(Xml, AnAttributeGivenTwiceAmongMany) {
     // Before and past the count where names go into a set; names alike but
     // for their length or one letter are different names.
-    for (int count : {3, 8, 9, 20000}) {
+    for (int count : {3, 8, 9, 8000}) {
         std::string element = "<a";
         for (int i = 0; i < count; ++i) element += " n" + std::to_string(i) + "=\"\" n" + std::to_string(i) + "x=\"\"";
         EXPECT_TRUE(ParseXml(element + "/>").wellFormed) << count;
@@ -124,6 +124,51 @@ TEST(Xml, AnAttributeGivenTwiceAmongMany) {
         EXPECT_EQ(twice.error.substr(0, twice.error.find(" at byte ")),
                   "attribute n" + std::to_string(count / 2) + "x given twice");
     }
+}
+
+// What one package or record may hold, so that reading it takes bounded
+// memory: at the bounds it is read, past them refused with a finding.
+TEST(Bounds, APackageOrRecordPastThemIsRefusedWithAFinding) {
+    auto elements = [](size_t count) {
+        std::string xml = "<CheckPackage>";
+        for (size_t i = 1; i < count; ++i) xml += "<a/>";
+        return xml + "</CheckPackage>";
+    };
+    EXPECT_TRUE(ParseXml(elements(kXmlNodeBound)).wellFormed);
+    XmlDocument past = ParseXml(elements(kXmlNodeBound + 1));
+    EXPECT_FALSE(past.wellFormed);
+    EXPECT_TRUE(past.beyondBound);
+    EXPECT_FALSE(ParseXml("<a>").beyondBound);
+
+    std::string text(kLargestPackage - 64, 'x');
+    EXPECT_FALSE(ReadReceipt("<CheckPackage><TextString Text=\"" + text + "\"/></CheckPackage>").beyondBound);
+    for (const Receipt& receipt : {ReadReceipt(elements(kXmlNodeBound + 1)),
+                                   ReadReceipt("<CheckPackage><TextString Text=\"" + text +
+                                               "xxxxxxxxxxxxxxxxxxxxxxxx\"/></CheckPackage>")}) {
+        EXPECT_TRUE(receipt.beyondBound);
+        std::vector<Finding> findings = ReceiptFindings(receipt);
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].rule, "range");
+    }
+
+    // A record past its line's bound or its values' is told by its start.
+    const std::string head = R"({"kind":"receipt","register":1,"time":"2026-12-21T10:00:00","shift":3,"doc":7,"input":)";
+    std::string values = "[";
+    for (size_t i = 0; i < kJsonValueBound; ++i) values += "0,";
+    values.back() = ']';
+    for (const std::string& line : {head + "{\"pad\":\"" + std::string(kLongestRecordLine, 'x') + "\"}}",
+                                    head + values + "}"}) {
+        std::optional<ArchiveRecord> record = ReadRecord(line);
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->beyondBound);
+        EXPECT_EQ(record->kind, "receipt");
+        EXPECT_EQ(record->document, 7);
+        ASSERT_EQ(record->findings.size(), 1u);
+        EXPECT_EQ(record->findings[0].rule, "range");
+        ASSERT_TRUE(record->receipt);
+        EXPECT_FALSE(record->receipt->wellFormed);
+    }
+    EXPECT_FALSE(ReadRecord(head + "[0]}")->beyondBound);
 }
 
 const char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -270,7 +315,17 @@ TEST(Findings, OneRuleForEachMistake) {
               "Cash=\"130\""), {}},
         {Sale(Item("", "1", "10", "10") + Item("Соль", "0", "20", "0") +
                   Item("Перец", "-1", "5", "-5"), "Cash=\"10\""),
-         {{"name", 1}, {"quantity", 2}, {"quantity", 3}}},
+         {{"name", 1}, {"quantity", 2}, {"quantity", 3}, {"negative", 3}}},
+        // Below zero: said so, and the other rules judge as if it were not written.
+        {Sale(Item("Чай", "1", "100", "100"), "Cash=\"100\" ElectronicPayment=\"-200\""),
+         {{"negative", 0}}},
+        {Sale(Item("Чай", "1", "-100", "-100"), "ElectronicPayment=\"0\""),
+         {{"negative", 1}, {"negative", 1}}},
+        {Sale(Item("Вода", "2", "10", "25", "VATRate=\"none\" DiscountAmount=\"-5\""),
+              "Cash=\"25\""),
+         {{"negative", 1}, {"amount", 1}}},
+        {Sale(Item("Соль", "1", "10", "10", "VATRate=\"none\" VATAmount=\"-1\""), "Cash=\"10\""),
+         {{"negative", 1}}},
         {Sale("", "Cash=\"10\""), {{"no-positions", 0}}},
         {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "CashierName=\"Ли\""), {{"operation", 0}}},
         {Sale(Item("Чай", "1", "10", "10"), "Cash=\"10\"", "OperationType=\"5\""), {{"operation", 0}}},
@@ -414,15 +469,18 @@ TEST(Archive, SignsTheShiftsTotalsByOperation) {
         if (record.SignedTotal()) signedTotals.push_back(*record.SignedTotal());
     EXPECT_EQ(signedTotals, (std::vector<int64_t>{16500, 36400, -4500, -30000, 2000, 150000, -20050}));
 
-    // At the very end of the range the signs hold without wrapping.
+    // At the very end of the range the signs hold without wrapping; money
+    // below zero in a receipt counts for nothing.
     Recorded extreme;
     ArchiveReader extremeReader(extreme);
     ReadArchiveText(ReceiptLineOf(3, 8, 2, "-92233720368547758.08", "Cash=\\\"0\\\"") +
+                        ReceiptLineOf(3, 9, 1, "1", "Cash=\\\"1\\\" ElectronicPayment=\\\"-200\\\"") +
                         Cash(3, "\"-92233720368547758.08\""),
                     extremeReader);
-    ASSERT_EQ(extreme.records.size(), 2u);
-    EXPECT_EQ(extreme.records[0].SignedTotal(), INT64_MAX);
-    EXPECT_EQ(extreme.shifts[0].summary.net, INT64_MAX);
+    ASSERT_EQ(extreme.records.size(), 3u);
+    EXPECT_EQ(extreme.records[0].SignedTotal(), 0);
+    EXPECT_EQ(extreme.shifts[0].summary.net, 100);
+    EXPECT_EQ(extreme.shifts[0].summary.paidIn[1], 0);
     EXPECT_EQ(extreme.shifts[0].summary.cashOut.total, INT64_MAX);
 }
 

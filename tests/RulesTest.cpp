@@ -121,6 +121,13 @@ TEST(Rules, EachRefusalHasItsCodeAndTextAndTheRegisterNumbersOn) {
          "</CheckCorrectionPackage>"},
         {"the shift before the receipt", kReceipt, State(false, order + check), 4,
          "Смена не открыта", Sale("Хлеб", "40")},
+        {"a package beyond what is read", kReceipt, State(true, check), 6,
+         "Чек не принят: документ больше читаемого: более 4 МиБ или 16384 элементов и атрибутов",
+         [] {
+             std::string many;
+             for (int i = 0; i < 16384; ++i) many += "<a/>";
+             return "<CheckPackage>" + many + "</CheckPackage>";
+         }()},
         {"cash of less than a kopeck", kCashOf, State(true, check), 6,
          "Чек не принят: внесение или выплата суммы \"0.001\"", "0.001"},
         {"cash beyond the range", kCashOf, State(true, check), 6,
@@ -251,6 +258,19 @@ TEST(Rules, ShiftCountersGiveWhatTheShiftHeld) {
     r.Succeeds(kReceipt);
     CallResult next = r.Succeeds(kCloseShift);
     EXPECT_TRUE(IsText(r.memory, next.params[2], closedWith("1", "3")));
+}
+
+// Hand-edited tallies at the top of the range stay there instead of wrapping.
+TEST(Rules, ShiftCountersAtTheTopStayThere) {
+    Register r;
+    WriteBytes(r.File(), State(true, "ShiftCounters=1\r\n",
+                               "ShiftReceipts=2147483647\r\nShiftDocuments=2147483647\r\n"));
+    r.Succeeds(kReceipt);
+    CallResult closed = r.Succeeds(kCloseShift);
+    EXPECT_TRUE(IsText(r.memory, closed.params[2],
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OutputParameters><Parameters"
+                       " NumberOfChecks=\"2147483647\" NumberOfDocuments=\"2147483647\""
+                       " BacklogDocumentsCounter=\"0\"/></OutputParameters>"));
 }
 
 // The drawer from the opening on: cash in, a sale's cash less its change, a

@@ -1,8 +1,10 @@
 """The archive's readers in bounded memory: journal, tape, tape --html and
-check over a 64 MiB archive of ordinary receipts each stay within 64 MiB at
-their peak (measured where asked: the Linux build without sanitizers), and a
-legal 15 MB receipt of deeply nested elements is read by every build, the
-32-bit one under wine included, without failing.
+check over a 64 MiB archive of ordinary receipts, and over one of hostile
+records, each stay within 64 MiB at their peak (measured where asked: the
+Linux build without sanitizers); a 15 MB receipt of deeply nested elements,
+beyond what a reader holds, is refused by check with status 2 and shown by
+the others, by every build, the 32-bit one under wine included, without an
+allocation failure.
 
 Usage: archive_memory_test.py HOST PACKAGES MEASURE [RUNNER...]
 MEASURE is "measure" to bound the peaks, "-" not to. RUNNER is what the host is
@@ -59,14 +61,37 @@ class Readers(unittest.TestCase):
             self.assertIn(status, (0, 1), (command, err))
             self.assertLessEqual(peak, BOUND_KB, command)
 
-    def test_a_15_mb_nested_receipt(self):
+    @unittest.skipUnless(MEASURE, "peaks measured on the Linux build without sanitizers")
+    def test_peak_memory_over_a_64_mib_archive_of_hostile_records(self):
+        # Two records of 30 MB of empty elements, beyond what is read; then
+        # receipts just within it: a text of 4 MB, and 16,000 elements of long names.
+        def sale(lines):
+            return ('<CheckPackage><Parameters OperationType="1"/><Positions>' + lines +
+                    '<FiscalString Name="a" Quantity="1" PriceWithDiscount="1" '
+                    'AmountWithDiscount="1"/></Positions><Payments Cash="1"/></CheckPackage>')
+        packages = [sale("<a/>" * 7_500_000)] * 2
+        packages += [sale('<TextString Text="' + "слово " * 370_000 + '"/>'),
+                     sale(("<" + "n" * 240 + "/>") * 16_000)]
+        archive = os.path.join(FOLDER, "hostile.journal")
+        with open(archive, "w", encoding="utf-8", newline="\n") as out:
+            for document, package in enumerate(packages, 1):
+                out.write(line("receipt", 1, document, {"Electronically": False,
+                                                        "CheckPackage": package}))
+        self.assertGreaterEqual(os.path.getsize(archive), 64 << 20)
+        for command in self.commands(archive):
+            status, err, peak = run(*command, "--archive", program_path(archive, WINDOWS))
+            self.assertEqual(status, 2 if command == ["check"] else 0, (command, err))
+            self.assertLessEqual(peak, BOUND_KB, command)
+
+    def test_a_15_mb_nested_receipt_is_refused_cleanly(self):
         archive = os.path.join(FOLDER, "nested.journal")
         receipt, positions = nested_receipt(15_000_000)
         with open(archive, "w", encoding="utf-8", newline="\n") as out:
             out.write(line("receipt", 1, 1, {"Electronically": False, "CheckPackage": receipt}))
         for command in self.commands(archive):
             status, err, peak = run(*command, "--archive", program_path(archive, WINDOWS))
-            self.assertIn(status, (0, 1), (command, err))
+            self.assertEqual(status, 2 if command == ["check"] else 0, (command, err))
+            self.assertEqual(err, "", command)
             print(f"{' '.join(command)}: peak {peak // 1024} MiB", file=sys.stderr)
 
 

@@ -318,13 +318,20 @@ class Failures(unittest.TestCase):
             (["--npp", "one", "demo"], 2, '--npp needs a whole number from 0 to 2147483647, not "one"'),
             (["methods", "--lib"], 2, "--lib needs a value"),
             (["--lib", "", "methods"], 2, "--lib needs a path"),
+            # --json shapes the message wherever it stands.
+            (["--npp", "-1", "--json", "demo"], 2, '--npp needs a whole number'),
+            (["--bogus", "--json", "demo"], 2, "unknown option --bogus"),
+            (["-n", "x", "-j", "demo"], 2, '--npp needs a whole number from 0 to 2147483647, not "x"'),
+            (["-xj", "demo"], 2, "unknown option -x"),
+            (["demo", "--json=1"], 2, "--json takes no value"),
         ]
         if WINDOWS:
             cases.append((["call", "SetParameter", "str:日本"], 2, "Windows-1251 lacks"))
         for args, expected_status, message, *env in cases:
             with self.subTest(args=args, env=env):
                 expect_one_line_failure(self, run(*args, **(env[0] if env else {})),
-                                        expected_status, message, "--json" in args)
+                                        expected_status, message,
+                                        bool({"--json", "-j", "-xj", "--json=1"} & set(args)))
 
     def test_help(self):
         status, out, err = run("--help")

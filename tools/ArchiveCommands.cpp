@@ -31,7 +31,8 @@ ArchiveReading ReadLinesOf(const HostOptions& options, ArchiveReader& reader,
     int status = options.command == "check" ? 2 : 1;
     std::u16string path = ArchivePathOf(options);
     ArchiveReading reading =
-        ReadArchiveLines(path, [&](std::string_view line) { reader.Read(line); }, since);
+        ReadArchiveLines(path, [&](std::string_view line) { reader.Read(line); }, since,
+                         kLongestRecordLine);
     if (reading.status == ArchiveReading::Status::Failed)
         throw StatusError("cannot read " + Utf16ToUtf8(path) + ": it " + reading.reason, status);
     return reading;
@@ -170,6 +171,7 @@ int Check(const HostOptions& options, std::string& out) {
         WriteFile(options.junitFile, report.Junit(options.archiveFile.empty()
                                                       ? "register " + std::to_string(options.npp)
                                                       : options.archiveFile));
+    if (report.Unread()) return 2;
     return report.Findings() ? 1 : 0;
 }
 

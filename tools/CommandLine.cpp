@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "HostError.h"
 
@@ -82,16 +83,32 @@ const CommandSpec* FindCommand(std::string_view name) {
     return nullptr;
 }
 
-void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options) {
+namespace {
+
+// The words of the line as options and operands, nothing judged yet: the
+// first fault is kept and the rest still read, so that a --json anywhere on
+// the line shapes even the message about an option before it.
+struct ReadLine {
     std::vector<GivenOption> given;
     std::vector<std::string> positional;
+    std::optional<std::string> fault;
+    size_t faultAt = 0;  // the options read before it
+};
+
+ReadLine ReadWords(const std::vector<std::string>& args) {
+    ReadLine line;
+    auto fail = [&line](std::string message) {
+        if (line.fault) return;
+        line.fault = std::move(message);
+        line.faultAt = line.given.size();
+    };
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         // A negative number is an operand: shift-opened -25.
         bool negative = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
         if (optionsEnded || arg == "-" || !arg.starts_with("-") || negative) {
-            positional.push_back(arg);
+            line.positional.push_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -101,26 +118,31 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
         if (arg.starts_with("--")) {
             size_t equals = arg.find('=');
             const OptionRow* known = LongOption(std::string_view(arg).substr(0, equals));
-            if (!known) throw UsageError("unknown option " + arg.substr(0, equals) + "; try --help");
+            if (!known) {
+                fail("unknown option " + arg.substr(0, equals) + "; try --help");
+                continue;
+            }
             GivenOption option{known, {}, false};
             if (known->value.empty()) {
-                if (equals != std::string::npos) throw UsageError(arg.substr(0, equals) + " takes no value");
+                if (equals != std::string::npos) fail(arg.substr(0, equals) + " takes no value");
             } else if (equals != std::string::npos) {
                 option.value = arg.substr(equals + 1);
             } else if (i + 1 < args.size()) {
                 option.value = args[++i];
             } else {
-                throw UsageError(arg + " needs a value (" + std::string(known->value) + ")");
+                fail(arg + " needs a value (" + std::string(known->value) + ")");
             }
-            known->set(options, option.value);
-            given.push_back(option);
+            line.given.push_back(option);
             continue;
         }
         // Letters: flags may go together (-jh); one that takes a value takes the
         // rest of the word (-n5) or the next word (-n 5).
         for (size_t at = 1; at < arg.size(); ++at) {
             const OptionRow* known = ShortOption(arg[at]);
-            if (!known) throw UsageError(std::string("unknown option -") + arg[at] + "; try --help");
+            if (!known) {
+                fail(std::string("unknown option -") + arg[at] + "; try --help");
+                continue;
+            }
             GivenOption option{known, {}, true};
             if (!known->value.empty()) {
                 if (at + 1 < arg.size()) {
@@ -128,17 +150,29 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
                 } else if (i + 1 < args.size()) {
                     option.value = args[++i];
                 } else {
-                    throw UsageError(Spelled(*known, true) + " needs a value (" +
-                                     std::string(known->value) + ")");
+                    fail(Spelled(*known, true) + " needs a value (" + std::string(known->value) + ")");
                 }
-                known->set(options, option.value);
-                given.push_back(option);
+                line.given.push_back(option);
                 break;
             }
-            known->set(options, option.value);
-            given.push_back(option);
+            line.given.push_back(option);
         }
     }
+    return line;
+}
+
+}  // namespace
+
+void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options) {
+    ReadLine line = ReadWords(args);
+    for (const GivenOption& option : line.given)
+        if (option.known->name == "--json") option.known->set(options, option.value);
+    // Judged in the order typed, up to the first word that could not be read.
+    size_t readable = line.fault ? line.faultAt : line.given.size();
+    for (size_t i = 0; i < readable; ++i) line.given[i].known->set(options, line.given[i].value);
+    if (line.fault) throw UsageError(*line.fault);
+    std::vector<GivenOption>& given = line.given;
+    std::vector<std::string>& positional = line.positional;
 
     // `help COMMAND` is `COMMAND --help`.
     if (!positional.empty() && positional.front() == "help") {
@@ -221,7 +255,8 @@ std::string OptionsOf(std::string_view command) {
 
 const char kExitStatus[] =
     "Exit status: 0 done, 1 the library, a call or a file failed (check: a finding),\n"
-    "2 a bad command line (check: also an archive it cannot read).\n";
+    "2 a bad command line (check: also an archive it cannot read, or any failure of\n"
+    "its own).\n";
 
 #if defined(_WIN32)
 const char kEnvironmentAndFiles[] =

@@ -11,6 +11,10 @@
 
 namespace {
 
+// A failure of the tool itself: check keeps 1 for its findings, so its own
+// failures are 2.
+int ToolFailureStatus(const CommandRun& run) { return run.options.command == "check" ? 2 : 1; }
+
 int Fail(const std::string& message, int status) {
     WriteText(stderr, "vestrel-host: " + message + "\n");
     return status;
@@ -63,14 +67,14 @@ int RunHost(const std::vector<std::string>& args) {
         else
             WriteText(stdout, run.out);  // what was done before the failure
         const auto* withStatus = dynamic_cast<const StatusError*>(&error);
-        return Fail(error.what(), withStatus ? withStatus->status : 1);
+        return Fail(error.what(), withStatus ? withStatus->status : ToolFailureStatus(run));
     } catch (const std::exception& error) {
         if (run.options.json)
             WriteJsonFailure(run, error.what(), std::nullopt);
         else
             WriteText(stdout, run.out);
-        return Fail(error.what(), 1);
+        return Fail(error.what(), ToolFailureStatus(run));
     } catch (...) {
-        return Fail("unexpected error", 1);
+        return Fail("unexpected error", ToolFailureStatus(run));
     }
 }

@@ -81,6 +81,7 @@ void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Sh
     }
     if (json_) text += (records_ ? ",\n" : "\n") + RecordJson(record, &shift);
     ++records_;
+    unread_ = unread_ || record.beyondBound;
     findings_ += static_cast<int64_t>(record.findings.size());
     std::string name = DocumentName(record);
     if (!junit_) {

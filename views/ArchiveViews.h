@@ -40,9 +40,12 @@ public:
     std::string text;  // the report so far
     std::string Junit(const std::string& suite) const;
     int64_t Findings() const { return findings_; }
+    // Records too large to be read: check cannot judge them.
+    bool Unread() const { return unread_; }
 
 private:
     bool json_, junit_;
     std::string refused_, testCases_;
     int64_t findings_ = 0, records_ = 0, failedRecords_ = 0;
+    bool unread_ = false;
 };

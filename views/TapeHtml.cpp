@@ -36,10 +36,13 @@ h2 { font-size: 1.15em; border-bottom: 1px solid #888; padding-bottom: .2em; }
 }
 )";
 
-std::string Slip(const TapeLines& lines) {
-    std::string html = "<pre class=\"slip\">";
-    for (size_t i = 0; i < lines.size(); ++i) html += (i ? "\n" : "") + MarkupEscaped(lines[i]);
-    return html + "</pre>";
+void AppendSlip(std::string& html, const TapeLines& lines) {
+    html += "<pre class=\"slip\">";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) html += '\n';
+        AppendMarkupEscaped(html, lines[i]);
+    }
+    html += "</pre>";
 }
 
 }  // namespace
@@ -67,7 +70,8 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
     std::string anchor = record.document ? "document-" + std::to_string(*record.document)
                                          : "record-" + std::to_string(records_);
     std::string html = "<div class=\"document" + std::string(slip.findings.empty() ? "" : " bad") +
-                       "\" id=\"" + anchor + "\"><div class=\"paper\">" + Slip(slip.lines);
+                       "\" id=\"" + anchor + "\"><div class=\"paper\">";
+    AppendSlip(html, slip.lines);
     if (!slip.qr.empty()) {
         try {
             html += QrSvg(slip.qr);
@@ -79,17 +83,18 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
     if (!slip.findings.empty()) {
         html += "<ul class=\"findings\">";
         for (const std::string& finding : slip.findings)
-            html += "<li>" + MarkupEscaped(finding) + "</li>";
+            html += "<li>" + MarkupEscaped(VisibleText(finding)) + "</li>";
         html += "</ul>";
         flagged_.emplace_back(anchor, layout_.Name(record));
     }
-    sink_(html + "</div>\n");
+    sink_(html.append("</div>\n"));
 }
 
 void TapeHtml::ShiftEnds(const Shift& shift) {
     std::string html = "</div>\n</section>\n<div class=\"overview\"><h2><a href=\"#shift-" +
                        std::to_string(shifts_) + "\">" + MarkupEscaped(layout_.Title(shift, true)) +
-                       "</a></h2>" + Slip(layout_.Figures(shift));
+                       "</a></h2>";
+    AppendSlip(html, layout_.Figures(shift));
     if (!flagged_.empty()) {
         html += "<p class=\"flagged\">" + MarkupEscaped(layout_.Say(TapeWord::Findings)) + ": ";
         for (const auto& [anchor, name] : flagged_)

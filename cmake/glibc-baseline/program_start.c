@@ -10,15 +10,13 @@ int __libc_start_main_old(MainFunction, int, char**, void (*)(int, char**, char*
                           void (*)(void), void*);
 __asm__(".symver __libc_start_main_old, __libc_start_main@GLIBC_2.2.5");
 
-// Marked by the linker around the program's constructor tables.
-extern Constructor __preinit_array_start[] __attribute__((visibility("hidden")));
-extern Constructor __preinit_array_end[] __attribute__((visibility("hidden")));
+// Marked by the linker around the program's constructor table. The loader runs
+// the preinit table of a dynamically linked program itself.
 extern Constructor __init_array_start[] __attribute__((visibility("hidden")));
 extern Constructor __init_array_end[] __attribute__((visibility("hidden")));
 void _init(void);
 
 static void RunConstructors(int argc, char** argv, char** environment) {
-    for (Constructor* c = __preinit_array_start; c < __preinit_array_end; ++c) (*c)(argc, argv, environment);
     _init();
     for (Constructor* c = __init_array_start; c < __init_array_end; ++c) (*c)(argc, argv, environment);
 }

@@ -37,7 +37,7 @@ constexpr auto SharedRows() {
         {"SetParameter", u"УстановитьПараметр", &Face::SetParameter, 2},
         {"GetParameter", u"ПолучитьПараметр", &Face::GetParameter, 1},
         {"Open", u"Подключить", &Face::Open, 1, ObjectRegister},
-        {"Close", u"Отключить", &Face::ReportSuccess, 1},
+        {"Close", u"Отключить", &Face::Close, 1},
         {"DeviceTest", u"ТестУстройства", &Face::DeviceTest, 2, ObjectRegister, 0},
         {"GetAdditionalActions", u"ПолучитьДополнительныеДействия", &Face::GetAdditionalActions, 1},
         {"DoAdditionalAction", u"ВыполнитьДополнительноеДействие", &Face::DoAdditionalAction, 1,
@@ -96,7 +96,7 @@ constexpr auto kMethods4 = Table<TMyClass4>({
     {"EquipmentParameters", u"ПараметрыОборудования", &TMyClass4::EquipmentParameters, 2},
     {"ConnectEquipment", u"ПодключитьОборудование", &TMyClass4::ConnectEquipment, 3,
      ConnectedRegister},
-    {"DisconnectEquipment", u"ОтключитьОборудование", &TMyClass4::ReportSuccess, 1},
+    {"DisconnectEquipment", u"ОтключитьОборудование", &TMyClass4::Close, 1},
     {"EquipmentTest", u"ТестОборудования", &TMyClass4::EquipmentTest, 4, ObjectRegister, 2},
     {"EquipmentAutoSetup", u"АвтонастройкаОборудования", &TMyClass4::EquipmentAutoSetup, 5,
      ObjectRegister},
@@ -307,7 +307,7 @@ bool TMyClass4::EquipmentParameters(PV8Variant RetValue, PV8ParamArray Params, i
 
 bool TMyClass4::ConnectEquipment(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     RefuseUnreadable(Params[2], "XMLParameters");
-    NPP = RegisterNumberOf(Params[2]);
+    Serve(RegisterNumberOf(Params[2]));
     FailIfArmedIn(ObjectStateFile());
     PutText(&Params[0], OpenObjectRegister());
     V8SetBool(RetValue, true);

@@ -24,7 +24,7 @@ constexpr MethodRow<TMyClass> kMethods[] = {
     {"SetParameter", u"УстановитьПараметр", &TMyClass::SetParameter, 2},
     {"GetParameter", u"ПолучитьПараметр", &TMyClass::GetParameter, 1},
     {"Open", u"Подключить", &TMyClass::Open, 1, ObjectRegister},
-    {"Close", u"Отключить", &TMyClass::ReportSuccess, 1},
+    {"Close", u"Отключить", &TMyClass::Close, 1},
     {"DeviceTest", u"ТестУстройства", &TMyClass::DeviceTest, 2, ObjectRegister, 0},
     {"GetAdditionalActions", u"ПолучитьДополнительныеДействия", &TMyClass::GetAdditionalActions,
      1},
@@ -133,7 +133,7 @@ bool TMyClass::GetParameters(PV8Variant RetValue, PV8ParamArray Params, int32_t)
 }
 
 bool TMyClass::SetParameter(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    if (V8ReadAString(Params[0]) == fixed_text::kSettingNPP) NPP = RegisterNumberIn(Params[1]);
+    if (V8ReadAString(Params[0]) == fixed_text::kSettingNPP) Serve(RegisterNumberIn(Params[1]));
     V8SetBool(RetValue, true);
     return true;
 }
@@ -164,6 +164,17 @@ bool TMyClass::GetDataKKT(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 
 bool TMyClass::GetLineLength(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     V8SetInt(&Params[1], fixed_text::kLineLength);
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+void TMyClass::Serve(int32_t number) {
+    if (number != NPP) held_.LetGo();
+    NPP = number;
+}
+
+bool TMyClass::Close(PV8Variant RetValue, PV8ParamArray, int32_t) {
+    held_.LetGo();
     V8SetBool(RetValue, true);
     return true;
 }

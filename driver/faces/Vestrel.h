@@ -13,8 +13,8 @@
 #include "DocumentArchive.h"
 #include "MarkingSession.h"
 #include "RegisterStatus.h"
+#include "StateStore.h"
 
-class StateFile;
 template <class Face>
 struct MethodRow;
 
@@ -53,7 +53,9 @@ public:
     bool ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool GetLineLength(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
-    // Close and every operation that only reports success.
+    // Lets go of the register it served.
+    bool Close(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    // Every operation that only reports success.
     bool ReportSuccess(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     // The reports: they change no counter, and only leave a record.
     bool CashInOutcome(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
@@ -112,6 +114,8 @@ protected:
     void PutText(PV8Variant V, std::u16string_view text);
 
     std::u16string ObjectStateFile();
+    // NPP set to the register's number: the one served before is let go.
+    void Serve(int32_t number);
     // For a method that does not read the state itself: reads it only to look
     // for a fault on the method being called.
     void FailIfArmedIn(const std::u16string& stateFile);
@@ -152,6 +156,8 @@ private:
                      const std::function<std::optional<std::string>(StateFile&)>& step);
 
     std::u16string FilePath;
+    // The register served, its lock file open between calls.
+    HeldRegister held_;
     // The English name of the method being called, which a fault names.
     std::string_view calling_;
     // The names of its inputs, as its records keep them.

@@ -19,28 +19,37 @@ ArchiveReading Failed(std::string reason) {
     return reading;
 }
 
-// Hands on whole lines, however the bytes come in pieces.
+// Hands on whole lines, however the bytes come in pieces; of a line longer
+// than `longest` only its start, longest + 1 bytes, is held.
 class LineSplitter {
 public:
-    explicit LineSplitter(const std::function<void(std::string_view)>& sink) : sink_(sink) {}
+    LineSplitter(const std::function<void(std::string_view)>& sink, size_t longest)
+        : sink_(sink), longest_(longest), held_(longest == SIZE_MAX ? longest : longest + 1) {}
 
     void Add(std::string_view bytes) {
         for (size_t end; (end = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
-            if (pending_.empty()) {
+            if (pending_.empty() && end <= longest_) {
                 if (end > 0) sink_(bytes.substr(0, end));
                 continue;
             }
-            pending_.append(bytes.substr(0, end));
+            Hold(bytes.substr(0, end));
             sink_(pending_);
             pending_.clear();
         }
-        pending_.append(bytes);
+        Hold(bytes);
     }
     // What is left at the end of a file was cut short.
     void EndOfFile() { pending_.clear(); }
 
 private:
+    void Hold(std::string_view bytes) {
+        size_t room = pending_.size() >= held_ ? 0 : held_ - pending_.size();
+        pending_.append(bytes.substr(0, room));
+    }
+
     const std::function<void(std::string_view)>& sink_;
+    size_t longest_;
+    size_t held_;  // the most bytes of a line held
     std::string pending_;
 };
 
@@ -159,20 +168,24 @@ Moment Fix(const PlatformFile& journal, const std::u16string& olderPath) {
 }
 
 ArchiveReading Send(const PlatformFile& journal, const std::u16string& olderPath, Moment& fixed,
-                    const std::function<void(std::string_view)>& line, const ArchiveMark* since) {
+                    const std::function<void(std::string_view)>& line, const ArchiveMark* since,
+                    size_t longest) {
     if (!fixed.failure.empty()) return Failed(fixed.failure);
     ArchiveReading reading;
     reading.end = {fixed.end, fixed.tail, fixed.olderSize, fixed.olderTail};
     const PlatformFile* older = fixed.older.get();
     MomentJournal moment(journal, olderPath, older, fixed.end, fixed.tail);
-    LineSplitter lines(line);
+    LineSplitter lines(line, longest);
     const char* gone = "changed too much while it was read: read it again";
 
     if (since) {
         std::string seen;
         bool sameOlder = since->olderSize == fixed.olderSize && since->olderTail == fixed.olderTail;
+        // A trim killed before its cut, as a full reading finds it: the older
+        // part repeats the journal, which holds the whole archive still.
+        bool repeats = !sameOlder && older && OlderRepeatsJournal(*older, fixed.olderSize, moment);
         // Nothing trimmed since: what follows in the journal.
-        if (sameOlder && since->journalEnd <= fixed.end &&
+        if ((sameOlder || repeats) && since->journalEnd <= fixed.end &&
             moment.Read(since->journalEnd - static_cast<int64_t>(since->journalTail.size()),
                         since->journalTail.size(), seen) &&
             seen == since->journalTail) {
@@ -180,7 +193,7 @@ ArchiveReading Send(const PlatformFile& journal, const std::u16string& olderPath
             return reading;
         }
         // One trim since: the older part it made holds the journal then.
-        if (!sameOlder && older && fixed.olderSize >= since->journalEnd &&
+        if (!sameOlder && !repeats && older && fixed.olderSize >= since->journalEnd &&
             MomentJournal::TailBefore(*older, since->journalEnd, seen) && seen == since->journalTail) {
             if (!SendFile(*older, since->journalEnd, fixed.olderSize, lines) ||
                 !SendJournal(moment, 0, lines))
@@ -199,7 +212,7 @@ ArchiveReading Send(const PlatformFile& journal, const std::u16string& olderPath
 
 ArchiveReading ReadArchiveLines(std::u16string_view path,
                                 const std::function<void(std::string_view)>& line,
-                                const ArchiveMark* since) {
+                                const ArchiveMark* since, size_t longestLine) {
     const std::u16string olderPath = OlderArchivePath(path);
     PlatformFile journal(path);
     if (!journal.IsOpen()) {
@@ -214,12 +227,12 @@ ArchiveReading ReadArchiveLines(std::u16string_view path,
         if (!lock.Held()) return Failed(ArchiveRefusal(lock.Found()));
         moment = Fix(journal, olderPath);
     }
-    return Send(journal, olderPath, moment, line, since);
+    return Send(journal, olderPath, moment, line, since, longestLine);
 }
 
 ArchiveReading ReadLockedArchiveLines(const PlatformFileLock& archive, std::u16string_view path,
                                       const std::function<void(std::string_view)>& line) {
     const std::u16string olderPath = OlderArchivePath(path);
     Moment moment = Fix(archive, olderPath);
-    return Send(archive, olderPath, moment, line, nullptr);
+    return Send(archive, olderPath, moment, line, nullptr, SIZE_MAX);
 }

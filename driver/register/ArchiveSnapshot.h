@@ -4,6 +4,7 @@
 // nothing of what is read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,10 +32,12 @@ struct ArchiveReading {
 // ended; all there are when trims since took some away. A line cut short at
 // the end, by a crash while it was written, is left out. Exceptions from
 // `line` go through. It takes the archive's lock for a moment, so a process
-// that holds it already reads with ReadLockedArchiveLines.
+// that holds it already reads with ReadLockedArchiveLines. Of a line longer
+// than `longestLine` only its first longestLine + 1 bytes are held and given,
+// so that memory stays bounded whatever the archive holds.
 ArchiveReading ReadArchiveLines(std::u16string_view path,
                                 const std::function<void(std::string_view)>& line,
-                                const ArchiveMark* since = nullptr);
+                                const ArchiveMark* since = nullptr, size_t longestLine = SIZE_MAX);
 
 // The same, all of it, for the holder of the archive's lock.
 ArchiveReading ReadLockedArchiveLines(const PlatformFileLock& archive, std::u16string_view path,

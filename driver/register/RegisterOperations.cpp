@@ -1,4 +1,5 @@
 // Open, the shift, receipt and report operations, and where their state files live.
+#include <cstdint>
 #include <optional>
 
 #include "../platform/platform.h"
@@ -18,9 +19,16 @@
 #include "StateStore.h"
 #include "Vestrel.h"
 
+namespace {
+
+// A shift's tallies only grow; a hand-edited one at the top stays there.
+int32_t Tallied(int32_t value) { return value == INT32_MAX ? value : value + 1; }
+
+}  // namespace
+
 int32_t TMyClass::Next(int32_t value) const {
     if (revision_ == 0) return value >= 9999 ? 1 : value + 1;
-    return value < 0 ? 1 : value == INT32_MAX ? value : value + 1;
+    return value < 0 ? 1 : Tallied(value);
 }
 
 void TMyClass::TouchRegister(StateFile& state) {
@@ -83,7 +91,7 @@ std::u16string TMyClass::StateFileOf(const V8Variant& number) {
 std::u16string TMyClass::ObjectStateFile() { return GetFileName(RegisterNumberText(NPP)); }
 
 void TMyClass::FailIfArmedIn(const std::u16string& stateFile) {
-    StateFile state(stateFile, StateFile::Access::Read);
+    StateFile state(held_, stateFile, StateFile::Access::Read);
     FailIfArmed(state, calling_);
 }
 
@@ -91,7 +99,7 @@ std::u16string TMyClass::OpenObjectRegister() {
     std::u16string number = RegisterNumberText(NPP);
     StateFile::CreateIfMissing(GetFileName(number));
     if (revision_ != 0) {
-        StateFile state(GetFileName(number), StateFile::Access::Update);
+        StateFile state(held_, GetFileName(number), StateFile::Access::Update);
         if (KeepFirstUse(state.Contents(), PlatformLocalTime())) state.Save();
     }
     return number;
@@ -104,7 +112,7 @@ bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Opens);
@@ -137,7 +145,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 }
 
 TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::Closes);
@@ -148,7 +156,7 @@ TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
     state.WriteInteger(state_key::kStatus, shift_status::kClosed);
     if (rules.On(Rule::ShiftCounters)) {
         made.receipts = state.ReadInteger(state_key::kShiftReceipts, 0);
-        made.documents = state.ReadInteger(state_key::kShiftDocuments, 0) + 1;
+        made.documents = Tallied(state.ReadInteger(state_key::kShiftDocuments, 0));
         state.WriteInteger(state_key::kShiftDocuments, made.documents);
     }
     Keep(state, Params, "shift-close", made, 0);
@@ -192,7 +200,7 @@ bool TMyClass::ProcessCorrectionCheck(PV8Variant RetValue, PV8ParamArray Params,
 }
 
 bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Read);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Read);
     FailIfArmed(state, calling_);
     int32_t shift = state.ReadInteger(state_key::kShift, 0);
     int32_t document = state.ReadInteger(state_key::kDocument, 0);
@@ -207,14 +215,14 @@ bool TMyClass::GetCurrentStatus(PV8Variant RetValue, PV8ParamArray Params, int32
 }
 
 RegisterStatus TMyClass::ReadStatus(const V8Variant& number) {
-    StateFile state(StateFileOf(number), StateFile::Access::Read);
+    StateFile state(held_, StateFileOf(number), StateFile::Access::Read);
     FailIfArmed(state, calling_);
     return StatusOf(state, RegisterNumberIn(number));
 }
 
 TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageAt,
                                            std::string_view kind) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
     RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
@@ -237,9 +245,9 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
     state.WriteInteger(state_key::kDocument, made.document);
     if (rules.On(Rule::ShiftCounters)) {
         state.WriteInteger(state_key::kShiftReceipts,
-                           state.ReadInteger(state_key::kShiftReceipts, 0) + 1);
+                           Tallied(state.ReadInteger(state_key::kShiftReceipts, 0)));
         state.WriteInteger(state_key::kShiftDocuments,
-                           state.ReadInteger(state_key::kShiftDocuments, 0) + 1);
+                           Tallied(state.ReadInteger(state_key::kShiftDocuments, 0)));
     }
     made.fiscalSign = fixed_text::kFiscalSign;
     if (revision_ != 0)
@@ -251,7 +259,7 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
 }
 
 TMyClass::Numbered TMyClass::NumberReport(const V8Variant* Params, std::string_view kind) {
-    StateFile state(StateFileOf(Params[0]), StateFile::Access::Update);
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     Numbered made;
     made.shift = state.ReadInteger(state_key::kShift, 0);
     made.document = Next(state.ReadInteger(state_key::kDocument, 0));
@@ -285,7 +293,7 @@ bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::stri
                             bool cash) {
     std::optional<StateFile> state;
     try {
-        state.emplace(StateFileOf(Params[0]), StateFile::Access::Update);
+        state.emplace(held_, StateFileOf(Params[0]), StateFile::Access::Update);
     } catch (...) {
         // The report is made all the same: only its record is missing.
     }
@@ -314,7 +322,7 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
         // A method of the object itself names no register in position 0.
         V8Variant number{};
         V8SetInt(&number, NPP);
-        StateFile state(byObject ? ObjectStateFile() : StateFileOf(Params[0]),
+        StateFile state(held_, byObject ? ObjectStateFile() : StateFileOf(Params[0]),
                         StateFile::Access::Update);
         std::string reason = Utf16ToUtf8(errorText_);
         ArchiveEntry entry{"refused", state.ReadInteger(state_key::kShift, 0)};
@@ -334,7 +342,7 @@ void TMyClass::RecordInObjectRegister(std::string_view kind, const V8Variant* Pa
         std::vector<V8Variant> numbered(inputs_.size() + 1);
         V8SetInt(&numbered[0], NPP);
         for (size_t i = 0; i < inputs_.size(); ++i) numbered[i + 1] = Params[i];
-        StateFile state(ObjectStateFile(), StateFile::Access::Update);
+        StateFile state(held_, ObjectStateFile(), StateFile::Access::Update);
         Record(state, {kind, state.ReadInteger(state_key::kShift, 0)}, numbered.data());
     } catch (...) {
         // The call is made all the same; only its record is missing.

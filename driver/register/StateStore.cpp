@@ -30,19 +30,80 @@ std::u16string LockPathOf(std::u16string_view path) {
 
 }  // namespace
 
+void HeldRegister::Serve(const std::u16string& statePath) {
+    if (statePath == path_) return;
+    LetGo();
+    path_ = statePath;
+}
+
+PlatformFileLock* HeldRegister::Lock(const std::u16string& statePath) {
+    Serve(statePath);
+    // A file removed or put in place of the one held is opened afresh, so
+    // that nothing goes into a file that is no longer the register's.
+    if (lock_ && (!lock_->Lock() || !lock_->IsAt(lock_->Path()))) lock_.reset();
+    if (!lock_) lock_.emplace(LockPathOf(path_));
+    if (lock_->Held()) return &*lock_;
+    lock_.reset();
+    return nullptr;
+}
+
+void HeldRegister::Unlock() {
+    if (!lock_) return;
+    if (kOpenFilesHoldUpRemoval) lock_.reset();
+    else lock_->Unlock();
+}
+
+void HeldRegister::LetGo() {
+    lock_.reset();
+    stamp_.reset();
+    known_ = IniFile();
+    path_.clear();
+}
+
 StateFile::StateFile(std::u16string path, Access access) : path_(std::move(path)) {
     if (access == Access::Update) {
-        lock_.emplace(LockPathOf(path_));
-        if (!lock_->Held()) Refused();
+        ownLock_.emplace(LockPathOf(path_));
+        if (!ownLock_->Held()) Refused();
+        lock_ = &*ownLock_;
     }
+    Read(access);
+}
+
+StateFile::StateFile(HeldRegister& held, std::u16string path, Access access)
+    : path_(std::move(path)), held_(&held) {
+    held.Serve(path_);
+    if (access == Access::Update) {
+        lock_ = held.Lock(path_);
+        if (!lock_) Refused();
+    }
+    try {
+        // Unchanged since this object last saw it: no need to read it again.
+        std::optional<PlatformFileStamp> now = PlatformStampOf(path_);
+        if (now && now == held.stamp_) ini_ = held.known_;
+        else Read(access);
+    } catch (...) {
+        if (lock_) held.Unlock();
+        throw;
+    }
+}
+
+StateFile::~StateFile() {
+    if (held_ && lock_) held_->Unlock();
+}
+
+void StateFile::Read(Access access) {
     std::string bytes;
-    switch (PlatformReadFile(path_, bytes)) {
+    std::optional<PlatformFileStamp> stamp;
+    switch (PlatformReadFile(path_, bytes, held_ ? &stamp : nullptr)) {
         case PlatformRead::Done: ini_ = IniFile(std::move(bytes)); break;
         case PlatformRead::Missing: break;
         case PlatformRead::Failed:
             if (access == Access::Update) Refused();
             break;
     }
+    if (!held_) return;
+    held_->stamp_ = stamp;
+    held_->known_ = ini_;
 }
 
 int32_t StateFile::ReadInteger(std::string_view key, int32_t defaultValue) const {
@@ -73,7 +134,13 @@ bool StateFile::ShiftOpen() const {
 }
 
 void StateFile::Save() {
-    if (!PlatformReplaceFile(path_, ini_.Bytes())) Refused();
+    std::optional<PlatformFileStamp> made;
+    bool saved = PlatformReplaceFile(path_, ini_.Bytes(), held_ ? &made : nullptr);
+    if (held_) {
+        held_->stamp_ = saved ? made : std::nullopt;
+        if (saved) held_->known_ = ini_;
+    }
+    if (!saved) Refused();
 }
 
 void StateFile::CreateIfMissing(const std::u16string& path) {

@@ -3,6 +3,11 @@
 // goes, so that no two objects or processes sharing a register hand out one
 // number twice or lose an increment. The lock is held on the register's
 // archive, Vestrel_<n>.journal beside the state file.
+//
+// A driver object keeps what it serves between calls in a HeldRegister: the
+// lock file stays open (where an open file holds up no one's removing it),
+// and the state as the object last read or wrote it is used again while the
+// file's stamp says it is unchanged.
 #pragma once
 
 #include <optional>
@@ -35,6 +40,31 @@ inline constexpr int32_t kClosed = 1;
 inline constexpr int32_t kOpen = 2;
 }  // namespace shift_status
 
+// One register that a driver object serves, from the first call that needs it
+// to Close, a new NPP or the object's end.
+class HeldRegister {
+public:
+    // The register's lock file, locked, opened again when what is at its path
+    // is no longer the file held; nothing when it cannot be locked.
+    PlatformFileLock* Lock(const std::u16string& statePath);
+    // Lets the lock go after Lock.
+    void Unlock();
+    // Forgets the register: the lock file is closed.
+    void LetGo();
+
+private:
+    friend class StateFile;
+    // Another register's files: what was held of the last one goes.
+    void Serve(const std::u16string& statePath);
+
+    std::u16string path_;
+    std::optional<PlatformFileLock> lock_;
+    // The state as this object last read or wrote it, and the stamp of the
+    // file that held it then; no stamp: read it again.
+    std::optional<PlatformFileStamp> stamp_;
+    IniFile known_;
+};
+
 class StateFile {
 public:
     enum class Access { Read, Update };
@@ -42,6 +72,11 @@ public:
     // Any failure to lock or read a file that is there, when updating, throws
     // as a refused write does: numbers read from nothing could repeat.
     StateFile(std::u16string path, Access access);
+    // The same through what the object holds of the register.
+    StateFile(HeldRegister& held, std::u16string path, Access access);
+    StateFile(const StateFile&) = delete;
+    StateFile& operator=(const StateFile&) = delete;
+    ~StateFile();
 
     // The key's number in section MAIN, or the default for anything that is
     // not one.
@@ -57,7 +92,7 @@ public:
     IniFile& Contents() { return ini_; }
     const std::u16string& Path() const { return path_; }
     // Opened for update: the register's lock is held.
-    bool Locked() const { return lock_.has_value(); }
+    bool Locked() const { return lock_ != nullptr; }
     // Puts the new content in place. Throws StateRefused "Unable to write to
     // <path>" when the system refuses; the file is then as it was.
     void Save();
@@ -71,9 +106,12 @@ public:
     static std::u16string PathOf(int32_t registerNumber);
 
 private:
+    void Read(Access access);
     [[noreturn]] void Refused() const;
 
     std::u16string path_;
-    std::optional<PlatformFileLock> lock_;
+    HeldRegister* held_ = nullptr;
+    std::optional<PlatformFileLock> ownLock_;
+    PlatformFileLock* lock_ = nullptr;
     IniFile ini_;
 };
