@@ -139,7 +139,7 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     if (!head) return std::nullopt;
 
     ArchiveRecord record = std::move(*head);
-    for (size_t i = 0; i < json->names.size(); ++i)
+    for (size_t i = 0; i < json->names.size(); ++i) {
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
         else if (json->names[i] == "identity") record.identity = std::move(json->values[i]);
     }
