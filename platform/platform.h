@@ -49,6 +49,11 @@ bool PlatformFileExists(std::u16string_view path);
 // std::fclose, whose result tells whether every piece reached it.
 std::FILE* PlatformOpenOutputFile(std::u16string_view path);
 
+// Removes a file; true when none is left at the path.
+bool PlatformRemoveFile(std::u16string_view path);
+// Why the system refused the last call that failed on this thread, in its own
+// words, as UTF-8: "No such file or directory".
+std::string PlatformLastErrorText();
 // What tells one content of a file from another without reading it: the
 // file's identity where the system gives it by path (POSIX: device and inode;
 // on Windows none), its size and its modification time, in the system's own

@@ -105,6 +105,9 @@ std::optional<ArchiveRecord> HeadOf(const JsonValue& json) {
     record.method = TextOf(json.Member("method"));
     record.code = Written(json.Member("code"));
     record.reason = TextOf(json.Member("reason"));
+    record.rule = TextOf(json.Member("rule"));
+    if (record.kind == "refused" && !record.rule.empty())
+        record.findings.push_back(RefusalFinding(record.method, record.rule, record.code, record.reason));
     if (record.IsMarking()) {
         record.guid = TextOf(json.Member("guid"));
         record.markingCode = TextOf(json.Member("markingCode"));
@@ -195,12 +198,12 @@ void ArchiveReader::FollowMarking(ArchiveRecord& record) {
     }
 }
 
-void ArchiveReader::Read(std::string_view line) {
-    if (line.empty()) return;
+bool ArchiveReader::Read(std::string_view line) {
+    if (line.empty()) return true;
     std::optional<ArchiveRecord> record = ReadRecord(line);
     if (!record) {
         ++skippedLines_;
-        return;
+        return false;
     }
     bool opening = record->kind == "shift-open", closing = record->kind == "shift-close";
     bool wasOpen = open_.value_or(record->shift.value_or(0) > 0);
@@ -238,6 +241,7 @@ void ArchiveReader::Read(std::string_view line) {
         visitor_.ShiftEnds(*shift_);
         shift_.reset();
     }
+    return true;
 }
 
 void ArchiveReader::Finish() {

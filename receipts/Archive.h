@@ -39,6 +39,7 @@ struct ArchiveRecord {
     std::string cashier;   // of a receipt, or from InputParameters
     Figure amount;         // of cash: in kopecks, below zero taken out
     std::string method, code, reason;  // of a call the register refused
+    std::string rule;                  // the rule that refused it; empty: an armed fault
     // Of a km- record: the request's GUID and code (Base64, as the application
     // sent it), the check's outcome, and a confirmation's type.
     std::string guid, markingCode, outcome;
@@ -102,8 +103,8 @@ public:
     explicit ArchiveReader(ArchiveVisitor& visitor) : visitor_(visitor) {}
 
     // One line of the archive, without its line end. A line that holds no
-    // record, as a cut last line, is counted and skipped.
-    void Read(std::string_view line);
+    // record, as a cut last line, is counted and skipped: false.
+    bool Read(std::string_view line);
     // The archive's end: the shift still read ends.
     void Finish();
 

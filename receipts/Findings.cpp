@@ -263,6 +263,13 @@ Finding ShiftOrderFinding(bool opening) {
                            "смена закрыта, когда открытой смены нет");
 }
 
+Finding RefusalFinding(const std::string& method, const std::string& rule, const std::string& code,
+                       const std::string& reason) {
+    return {rule, std::nullopt,
+            method + " refused under " + rule + ": " + reason + " (code " + code + ")",
+            method + ": отказ по правилу " + rule + ": " + reason + " (код " + code + ")"};
+}
+
 std::vector<Finding> CashFindings(const Figure& amount) {
     if (amount.beyondRange)
         return {Whole("range", "cash amount " + Quoted(amount.text) + " is beyond the range of kopecks",

@@ -12,7 +12,9 @@
 struct Finding {
     // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
     // name, quantity, negative, no-positions, operation; of the archive: no-shift,
-    // shift-order, cash-zero, cash-drawer, marking-unchecked, marking-rejected.
+    // shift-order, cash-zero, cash-drawer, marking-unchecked, marking-rejected;
+    // of a call a register rule refused, the rule: ShiftOrder, ShiftLength,
+    // ReceiptCheck, CashDrawer, MarkingCheck.
     std::string rule;
     std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole
     std::string en, ru;  // whole sentences, the position named in them
@@ -40,6 +42,9 @@ Finding BeyondBoundFinding();
 Finding NoShiftFinding();
 // A shift opened while one is open (opening true), or closed while none is.
 Finding ShiftOrderFinding(bool opening);
+// A call a register rule refused, under the rule's name.
+Finding RefusalFinding(const std::string& method, const std::string& rule, const std::string& code,
+                       const std::string& reason);
 // Of cash put in or taken out: an amount of 0, no number or beyond the range.
 std::vector<Finding> CashFindings(const Figure& amount);
 // The drawer's cash of the shift gone below zero, to `drawer` kopecks.

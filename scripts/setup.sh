@@ -11,7 +11,7 @@ pkgs=(cmake ninja-build g++ python3 procps
       wine wine64 wine32:i386
       googletest libgtest-dev libbenchmark-dev
       clang libclang-rt-14-dev valgrind locales
-      libpugixml-dev chromium zbar-tools debootstrap time)
+      libpugixml-dev chromium zbar-tools debootstrap time python3-junitparser)
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
 
 if [ ${#need[@]} -gt 0 ]; then

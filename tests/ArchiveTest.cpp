@@ -326,7 +326,8 @@ TEST(ArchiveReading, TheOlderPartThenTheJournalsWholeLines) {
         Lines lines;
     } cases[] = {
         {{}, "a\nb\n", {"a", "b"}},
-        {{}, "a\n\nb", {"a"}},
+        // An empty line is given too, so that lines can be counted.
+        {{}, "a\n\nb", {"a", ""}},
         {"a\nb\n", "c\nd", {"a", "b", "c"}},
         {"", "a\n", {"a"}},
         {"a\nb", "c\n", {"a", "c"}},

@@ -150,7 +150,9 @@ TEST(Rules, EachRefusalHasItsCodeAndTextAndTheRegisterNumbersOn) {
         ASSERT_EQ(archive.size(), 1u);
         std::string head = R"({"kind":"refused","register":2,"time":"T","shift":3,"method":")" +
                            Utf16ToUtf8(c.method.name) + R"(","code":)" + std::to_string(c.code) +
-                           R"(,"reason":")" + JsonEscaped(c.text) + R"(","input":{")";
+                           R"(,"reason":")" + JsonEscaped(c.text) + R"(","rule":")" +
+                           (c.code == 7 ? "CashDrawer" : c.code == 6 ? "ReceiptCheck" : c.code == 5 ? "ShiftLength" : "ShiftOrder") +
+                           R"(","input":{")";
         EXPECT_EQ(archive[0].substr(0, head.size()), head);
 
         // Without the rule the same call is made, with the next number.

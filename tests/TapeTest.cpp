@@ -113,6 +113,49 @@ TEST(Tape, MarksEachMarkedPositionWithItsCheck) {
         EXPECT_NE(english.find(line), std::string::npos) << line << english;
 }
 
+// Control characters in a package's names and texts: each shown as one
+// column's mark, so that none breaks, overwrites or forges a line.
+TEST(Tape, ControlCharactersShowAsMarksOfOneColumn) {
+    const struct {
+        std::string written, shown;
+    } marks[] = {
+        {"a\tb", "a␉b"}, {"a\rb", "a␍b"}, {"a\nb", "a␊b"}, {std::string("a\0b", 3), "a␀b"},
+        {"a\x7F" "b", "a␡b"}, {"a\xC2\x85" "b", "a?b"}, {"Ёж\xC2\xA0", "Ёж\xC2\xA0"},
+    };
+    for (const auto& m : marks) {
+        EXPECT_EQ(VisibleText(m.written), m.shown) << m.written;
+        EXPECT_EQ(DisplayWidth(VisibleText(m.written)), DisplayWidth(m.shown));
+    }
+    EXPECT_EQ(DisplayWidth("a␉b"), 3u);
+
+    std::string archive =
+        "{\"kind\":\"shift-open\",\"time\":\"2026-12-22T08:00:00\",\"shift\":1,\"doc\":1,\"input\":{}}\n"
+        "{\"kind\":\"receipt\",\"time\":\"2026-12-22T08:10:00\",\"shift\":1,\"doc\":2,"
+        "\"fiscalSign\":\"1\",\"input\":{\"CheckPackage\":\"<CheckPackage><Parameters "
+        "OperationType=\\\"1\\\"/><Positions>"
+        "<FiscalString Name=\\\"Хлеб&#10;ИТОГ =1.00 НАЛИЧНЫМИ\\\" Quantity=\\\"1\\\" "
+        "PriceWithDiscount=\\\"1\\\" AmountWithDiscount=\\\"1\\\"/>"
+        "<FiscalString Name=\\\"\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\tЧай\\r\\\" Quantity=\\\"1\\\" "
+        "PriceWithDiscount=\\\"1\\\" AmountWithDiscount=\\\"1\\\"/>"
+        "<TextString Text=\\\"a&#13;b&#9;c\\u007F\\\"/>"
+        "</Positions><Payments Cash=\\\"2\\\"/></CheckPackage>\"}}\n";
+    for (TapeLanguage language : {TapeLanguage::Russian, TapeLanguage::English}) {
+        std::string text = Text(archive, language);
+        ASSERT_NE(text.find("Хлеб␊ИТОГ =1.00"), std::string::npos) << text;
+        ASSERT_NE(text.find("a␍b␉c␡"), std::string::npos) << text;
+        size_t totals = 0;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            std::string line = text.substr(start, end - start);
+            EXPECT_LE(DisplayWidth(line), kTapeWidth) << line;
+            for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
+            totals += line.starts_with(language == TapeLanguage::Russian ? "ИТОГ" : "TOTAL");
+            start = end + 1;
+        }
+        EXPECT_EQ(totals, 1u) << text;
+    }
+}
+
 // Two registers on one archive: a document that carries its register's data
 // prints that register, and so does a later revision's record that carries
 // none (its cash); one of TMyClass prints the fixed data. Each QR code carries
@@ -177,49 +220,6 @@ TEST(Tape, ARecordWithItsRegistersDataPrintsThatRegister) {
                                    "&i=4&fp=00010101&n=1");
     EXPECT_NE(text(3).find(TheRegisterData().organisation), std::string::npos);
     EXPECT_EQ(text(3).find("Ромашка"), std::string::npos);
-}
-
-// Control characters in a package's names and texts: each shown as one
-// column's mark, so that none breaks, overwrites or forges a line.
-TEST(Tape, ControlCharactersShowAsMarksOfOneColumn) {
-    const struct {
-        std::string written, shown;
-    } marks[] = {
-        {"a\tb", "a␉b"}, {"a\rb", "a␍b"}, {"a\nb", "a␊b"}, {std::string("a\0b", 3), "a␀b"},
-        {"a\x7F" "b", "a␡b"}, {"a\xC2\x85" "b", "a?b"}, {"Ёж\xC2\xA0", "Ёж\xC2\xA0"},
-    };
-    for (const auto& m : marks) {
-        EXPECT_EQ(VisibleText(m.written), m.shown) << m.written;
-        EXPECT_EQ(DisplayWidth(VisibleText(m.written)), DisplayWidth(m.shown));
-    }
-    EXPECT_EQ(DisplayWidth("a␉b"), 3u);
-
-    std::string archive =
-        "{\"kind\":\"shift-open\",\"time\":\"2026-12-22T08:00:00\",\"shift\":1,\"doc\":1,\"input\":{}}\n"
-        "{\"kind\":\"receipt\",\"time\":\"2026-12-22T08:10:00\",\"shift\":1,\"doc\":2,"
-        "\"fiscalSign\":\"1\",\"input\":{\"CheckPackage\":\"<CheckPackage><Parameters "
-        "OperationType=\\\"1\\\"/><Positions>"
-        "<FiscalString Name=\\\"Хлеб&#10;ИТОГ =1.00 НАЛИЧНЫМИ\\\" Quantity=\\\"1\\\" "
-        "PriceWithDiscount=\\\"1\\\" AmountWithDiscount=\\\"1\\\"/>"
-        "<FiscalString Name=\\\"\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\tЧай\\r\\\" Quantity=\\\"1\\\" "
-        "PriceWithDiscount=\\\"1\\\" AmountWithDiscount=\\\"1\\\"/>"
-        "<TextString Text=\\\"a&#13;b&#9;c\\u007F\\\"/>"
-        "</Positions><Payments Cash=\\\"2\\\"/></CheckPackage>\"}}\n";
-    for (TapeLanguage language : {TapeLanguage::Russian, TapeLanguage::English}) {
-        std::string text = Text(archive, language);
-        ASSERT_NE(text.find("Хлеб␊ИТОГ =1.00"), std::string::npos) << text;
-        ASSERT_NE(text.find("a␍b␉c␡"), std::string::npos) << text;
-        size_t totals = 0;
-        for (size_t start = 0; start < text.size();) {
-            size_t end = text.find('\n', start);
-            std::string line = text.substr(start, end - start);
-            EXPECT_LE(DisplayWidth(line), kTapeWidth) << line;
-            for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
-            totals += line.starts_with(language == TapeLanguage::Russian ? "ИТОГ" : "TOTAL");
-            start = end + 1;
-        }
-        EXPECT_EQ(totals, 1u) << text;
-    }
 }
 
 TEST(DisplayWidth, CountsColumnsNotCodePoints) {

@@ -7,14 +7,16 @@ launcher that hands the program the test's APPDATA.
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
 import unittest
-from xml.etree import ElementTree
-from cli_support import program_path, profile_environment
+
+from cli_support import junit_reader, program_path, profile_environment
 
 HOST, FIXTURE, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3:]
+junitparser = junit_reader()
 WINDOWS = HOST.endswith(".exe")
 
 with open(FIXTURE, encoding="utf-8") as fixture_file:
@@ -134,19 +136,110 @@ class ArchiveCommands(unittest.TestCase):
         self.assertEqual([f["position"] for f in by_number[23]["findings"]], [1, 2])
         self.assertEqual(by_number[20]["findings"][0]["position"], None)
 
-    def test_check_junit_has_a_case_per_document_and_a_failure_per_finding(self):
+    def test_check_junit_has_a_case_per_document_and_one_failure_with_its_findings(self):
         report = os.path.join(PROFILE, "check.xml")
         status, out, _ = run("check", "--junit", program_path(report, WINDOWS))
         self.assertEqual(status, 1)
         self.assertIn("document 19: ", out)
-        suite = ElementTree.parse(report).getroot().find("testsuite")
-        cases = suite.findall("testcase")
+        # As a maintained JUnit reader reads it.
+        xml = junitparser.JUnitXml.fromfile(report)
+        suites = list(xml)
+        self.assertEqual(len(suites), 1)
+        cases = list(suites[0])
         self.assertEqual(len(cases), len(JOURNAL))
-        self.assertEqual(suite.get("failures"), str(len(FINDINGS)))
-        failed = {case.get("name"): [f.get("type") for f in case.findall("failure")]
-                  for case in cases if case.findall("failure")}
-        self.assertEqual(failed, {f"document {n}": rules for n, rules in RULES.items()})
-        self.assertEqual(cases[1].findall("failure"), [])
+        self.assertEqual((suites[0].tests, suites[0].failures, suites[0].errors),
+                         (len(JOURNAL), len(FINDINGS), 0))
+        self.assertEqual((xml.tests, xml.failures), (len(JOURNAL), len(FINDINGS)))
+        names = [case.name for case in cases]
+        self.assertEqual(len(set(names)), len(names), names)
+        self.assertEqual(names[5:7], ["cash at 2026-12-21T10:10:00", "cash at 2026-12-21T10:15:00"])
+        self.assertTrue(all(case.time is not None and case.time >= 0 for case in cases))
+        failed = {}
+        for case in cases:
+            self.assertLessEqual(len(case.result), 1, case.name)
+            for result in case.result:
+                self.assertIsInstance(result, junitparser.Failure)
+                failed[case.name] = (result.type.split(), result.message)
+        number = lambda name: int(name.split()[1])
+        self.assertEqual({number(n): rules for n, (rules, _) in failed.items()}, RULES)
+        self.assertEqual({number(n): message for n, (_, message) in failed.items()},
+                         {n: "; ".join(f) for n, f in FINDINGS.items()})
+
+    def test_check_cannot_pass_by_mistake(self):
+        """A file that is no archive, a register without one, a report that
+        cannot be written: status 2, and no report left from before."""
+        state = os.path.join(PROFILE, "Vestrel_1.txt")
+        package = os.path.join(PROFILE, "receipt.xml")
+        binary = os.path.join(PROFILE, "binary")
+        with open(state, "w", newline="\r\n") as f:
+            f.write("[MAIN]\nCurrentSmena=3\n")
+        with open(package, "w") as f:
+            f.write('<CheckPackage><Parameters OperationType="1"/></CheckPackage>')  # no line end
+        with open(binary, "wb") as f:
+            f.write(b"\x7fELF\x02\x01\x01\x00\n\x00\x01")
+        with open(os.path.join(PROFILE, "records-then-text"), "w") as f:
+            f.write("\n".join(WHOLE_LINES[:2] + ["", "# notes", ""]))
+        cases = [(state, 1, '"[MAIN]\\x0d"'), (package, 1, '"<CheckPackage><Parameter..."'),
+                 (binary, 1, '"\\x7fELF\\x02\\x01\\x01\\x00"'),
+                 (os.path.join(PROFILE, "records-then-text"), 4, '"# notes"')]
+        for path, line, shown in cases:
+            for command in ("check", "journal", "tape"):
+                with self.subTest(path=path, command=command):
+                    status, out, err = run(command, "--archive", program_path(path, WINDOWS))
+                    self.assertEqual(status, 2)
+                    if line == 1:  # else the tape has printed the records before, as it reads
+                        self.assertEqual(out, "")
+                    self.assertEqual(err, f"vestrel-host: not an archive: {program_path(path, WINDOWS)} "
+                                          f"line {line}: {shown} is no record of an archive\n")
+        # A record cut short by a kill at the end is still left out.
+        self.assertEqual(run("check", "--archive", program_path(FIXTURE, WINDOWS))[0], 1)
+
+        report = os.path.join(PROFILE, "stale.xml")
+        self.assertEqual(run("check", "--junit", program_path(report, WINDOWS))[0], 1)
+        for args in (["--npp", "7"], ["--archive", program_path(state, WINDOWS)]):
+            with self.subTest(args=args):
+                status, _, err = run("check", *args, "--junit", program_path(report, WINDOWS))
+                self.assertEqual(status, 2)
+                xml = junitparser.JUnitXml.fromfile(report)
+                self.assertEqual((xml.tests, xml.errors, xml.failures), (1, 1, 0))
+                result = list(list(xml)[0])[0].result[0]
+                self.assertIsInstance(result, junitparser.Error)
+                self.assertEqual(result.message, err.removeprefix("vestrel-host: ").rstrip("\n"))
+        missing = program_path(os.path.join(PROFILE, "no-folder", "check.xml"), WINDOWS)
+        status, _, err = run("check", "--junit", missing)
+        self.assertEqual(status, 2)
+        self.assertRegex(err, "^vestrel-host: cannot write " + re.escape(missing) + ": .+\n$")
+        self.assertFalse(os.path.exists(os.path.join(PROFILE, "no-folder")))
+        # Under --json the failure says what applies to a reader: the error.
+        status, out, err = run("--json", "check", "--archive", program_path(package, WINDOWS))
+        self.assertEqual((status, json.loads(out)), (2, {"error": err[len("vestrel-host: "):-1]}))
+
+    def test_part_of_the_archive(self):
+        journal_rows = lambda out: [line.split()[1:3] for line in out.splitlines()[1:]]
+        cases = [  # arguments, journal's (kind, number) rows, check's status and findings' documents
+            (["--doc", "19"], [["receipt", "19"]], 1, [19]),
+            (["--doc", "15"], [["receipt", "15"]], 0, []),
+            (["--last", "2"], [["shift-close", "25"], ["receipt", "26"]], 1, [26]),
+            (["--shift", "3", "--last", "1"], [["receipt", "26"]], 1, [26]),
+            (["--last", "100"], [[kind, number or "3"] for kind, number, _, _ in JOURNAL], 1,
+             list(FINDINGS)),
+        ]
+        for args, rows, status, documents in cases:
+            with self.subTest(args=args):
+                code, out, err = run("journal", *args)
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(journal_rows(out), [list(r) for r in rows])
+                code, out, err = run("check", *args)
+                self.assertEqual((code, err), (status, ""))
+                self.assertEqual(sorted({int(line.split()[1].rstrip(":")) for line in out.splitlines()}),
+                                 documents)
+        # What takes nothing says so: check with 2, the others with 1.
+        for command, status in (("check", 2), ("journal", 1), ("tape", 1)):
+            code, out, err = run(command, "--doc", "99")
+            self.assertEqual((code, out), (status, ""), command)
+            self.assertIn("has no document 99", err)
+        self.assertEqual(run("journal", "--shift", "4")[0], 1)
+        self.assertEqual(run("journal", "--last", "0")[0], 2)
 
     def test_archive_option_reads_any_file(self):
         fixture = program_path(FIXTURE, WINDOWS)

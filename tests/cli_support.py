@@ -17,3 +17,18 @@ def profile_environment(profile, windows):
     else:
         env.update(APPDATA=profile, HOME=profile, XDG_DATA_HOME=profile)
     return env
+
+
+def junit_reader():
+    """Debian's python3-junitparser, also for a Python of its own beside the system's."""
+    try:
+        import junitparser
+    except ModuleNotFoundError:
+        import sys
+        sys.path.append("/usr/lib/python3/dist-packages")
+        try:
+            import junitparser
+        except ModuleNotFoundError:
+            raise AssertionError("junitparser is not installed "
+                                 "(scripts/setup.sh installs python3-junitparser)") from None
+    return junitparser

@@ -66,14 +66,15 @@ def environment(profile):
     return env
 
 
-def run(*args, cwd=None, **env):
-    """Status, stdout and stderr; both streams must be UTF-8."""
+def run(*args, cwd=None, given=None, **env):
+    """Status, stdout and stderr; both streams must be UTF-8. `given`: bytes
+    through a pipe on stdin."""
     # Files, not pipes: a wineserver that the run starts keeps a pipe open
     # until it quits, seconds later.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        stdin = {"input": given} if given is not None else {"stdin": subprocess.DEVNULL}
         status = subprocess.run(RUNNER + [HOST, *args], stdout=out, stderr=err,
-                                env={**ENV, **env}, stdin=subprocess.DEVNULL, cwd=cwd,
-                                timeout=120).returncode
+                                env={**ENV, **env}, cwd=cwd, timeout=120, **stdin).returncode
         out.seek(0)
         err.seek(0)
         return status, out.read().decode("utf-8"), err.read().decode("utf-8")
@@ -107,7 +108,7 @@ def expect_one_line_failure(test, result, status, message, json_output=False):
     test.assertEqual(code, status, err)
     if json_output:
         test.assertEqual(json.loads(out)["error"], err.removeprefix("vestrel-host: ").rstrip("\n"))
-    else:
+    elif not out.startswith("Register "):  # a call that failed shows what it wrote all the same
         test.assertEqual(out, "")
     test.assertTrue(err.startswith("vestrel-host: ") and err.endswith("\n"), err)
     test.assertEqual(err.count("\n"), 1, err)
@@ -315,6 +316,11 @@ class Failures(unittest.TestCase):
             (["frobnicate"], 2, 'unknown command "frobnicate"'),
             (["methods", "GetVersion"], 2, "methods takes no operands"),
             (["--verbose", "methods"], 2, "unknown option --verbose"),
+            (["chek"], 2, 'unknown command "chek"; nearest: check, '),
+            (["check", "--jsn"], 2, "unknown option --jsn; nearest: --json, "),
+            (["call", "ProcessCheck", "CheckPackage=str:@"], 2, "@ needs a file"),
+            (["call", "ProcessCheck", "CheckPackage=str:@no-such.xml"], 1,
+             "cannot read no-such.xml: it does not exist"),
             (["--npp", "one", "demo"], 2, '--npp needs a whole number from 0 to 2147483647, not "one"'),
             (["methods", "--lib"], 2, "--lib needs a value"),
             (["--lib", "", "methods"], 2, "--lib needs a path"),
@@ -346,6 +352,137 @@ class Failures(unittest.TestCase):
         status, out, err = run("--version", "--lib", NOT_AN_ADDIN)
         self.assertEqual((status, out), (1, "vestrel-host 1.0\n"))
         self.assertIn("lacks one of the four add-in exports", err)
+
+
+def sale_package(positions):
+    """A clean sale of so many positions, one rouble each."""
+    lines = "".join(f'<FiscalString Name="Товар № {i}" Quantity="1" PriceWithDiscount="1" '
+                    f'AmountWithDiscount="1" VATRate="none"/>\n' for i in range(positions))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage><Parameters CashierName="Иванова" '
+            f'OperationType="1" TaxVariant="0"/><Positions>\n{lines}</Positions>'
+            f'<Payments Cash="{positions}"/></CheckPackage>\n')
+
+
+class Workbench(unittest.TestCase):
+    """What a tester does with the tool: packages from files, failures looked
+    into, the calls that need no register."""
+
+    def test_a_package_from_a_file_or_the_standard_input(self):
+        package = sale_package(92000)  # ten megabytes and more
+        self.assertGreater(len(package.encode()), 10 << 20)
+        path = os.path.join(PROFILE, "чек.xml")
+        with open(path, "w", encoding="utf-8", newline="\n") as f:
+            f.write("\ufeff" + package)  # an editor's byte order mark is no text
+        run_json("--npp", "45", "call", "OpenShift")
+        at = "@" + program_path(path, WINDOWS)
+        status, out, err = run("--npp", "45", "call", "ProcessCheck", "CheckPackage=wstr:" + at)
+        self.assertEqual((status, err), (0, ""))
+        # The table cuts it to a line with its length.
+        row = next(line for line in out.splitlines() if "CheckPackage" in line)
+        self.assertTrue(row.endswith(f'<?xml version="1.0" encoding="UTF-8"?>… ({len(package)} characters)'),
+                        row)
+        self.assertLess(len(out), 2000)
+        # JSON gives it whole, as the library got it, in 8-bit text and from a pipe too.
+        for args, given in ((["CheckPackage=str:" + at], None),
+                            (["CheckPackage=str:@-"], package.encode())):
+            call = run_json_given(given, "--npp", "45", "call", "ProcessCheck", *args)
+            self.assertEqual(call["params"][2]["value"], package)
+        # Each is numbered and kept; a receipt this large is beyond what check reads.
+        status, out, _ = run("--json", "--npp", "45", "check")
+        self.assertEqual(status, 2)
+        documents = json.loads(out)["documents"][1:]
+        self.assertEqual([[f["rule"] for f in d["findings"]] for d in documents], [["range"]] * 3)
+        # @@ is a text that begins with @.
+        self.assertEqual(run_json("call", "PrintXReport", "str:@@home")["params"][0]["value"], "@home")
+
+    def test_a_failed_call_shows_what_it_wrote(self):
+        run("--npp", "47", "fault", "DeviceTest", "Нет связи с ФН")
+        status, out, err = run("--npp", "47", "call", "DeviceTest")
+        self.assertEqual(status, 1)
+        self.assertEqual([line.split() for line in out.splitlines()[1:]],
+                         [["DeviceTest", "(ТестУстройства)"], ["return", "bool", "false"],
+                          ["0", "Description", "out", "str", "Нет", "связи", "с", "ФН"]])
+        self.assertEqual(err, "vestrel-host: DeviceTest returned false: Нет связи с ФН "
+                              "(GetLastError code 1)\n")
+        status, out, _ = run("--json", "--npp", "47", "call", "DeviceTest")
+        answer = json.loads(out)
+        self.assertEqual((status, answer["call"]["params"][0]["value"]), (1, "Нет связи с ФН"))
+
+    def test_what_the_platform_calls_before_open_needs_no_register(self):
+        run("--npp", "48", "fault", "Open", "Нет связи")
+        for method in ("GetVersion", "GetDescription", "GetParameters", "GetLineLength"):
+            with self.subTest(method=method):
+                self.assertEqual(run("--npp", "48", "call", method)[0], 0)
+        expect_one_line_failure(self, run("--npp", "48", "call", "GetCurrentStatus"), 1,
+                                "cannot open register 48: Open returned false: Нет связи")
+
+
+def run_json_given(given, *args):
+    status, out, err = run("--json", *args, given=given)
+    if status != 0:
+        raise AssertionError(f"{args}: status {status}: {err}")
+    return json.loads(out)
+
+
+class Script(unittest.TestCase):
+    """script: an application's calls in order, on one driver object."""
+
+    SALE = ('ProcessCheck Electronically=bool:false \'CheckPackage=str:<CheckPackage><Parameters '
+            'OperationType="1"/><Positions><FiscalString Name="Хлеб" Quantity="1" '
+            'PriceWithDiscount="45" AmountWithDiscount="45" VATRate="none"/></Positions>'
+            '<Payments Cash="45"/></CheckPackage>\'')
+
+    def script(self, text):
+        path = os.path.join(PROFILE, f"script-{self.id().rsplit('.', 1)[-1]}.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return program_path(path, WINDOWS)
+
+    def test_get_last_error_answers_about_the_call_before_it(self):
+        run("--npp", "49", "rules", "on", "ShiftOrder")
+        day = self.script("# a day, and a second shift the register refuses\n"
+                          "OpenShift\n\n" + self.SALE + "\n"
+                          "  OpenShift   # one is open\n"
+                          "GetLastError\n")
+        status, out, err = run("--npp", "49", "script", day)
+        self.assertEqual(status, 1)
+        self.assertEqual(err, f"vestrel-host: {day} line 5: OpenShift returned false: Смена уже открыта "
+                              "(GetLastError code 3)\n")
+        self.assertEqual([line for line in out.splitlines() if re.match(r"[A-Za-z]+ \(", line)],
+                         ["OpenShift (ОткрытьСмену)", "ProcessCheck (СформироватьЧек)",
+                          "OpenShift (ОткрытьСмену)"])
+        calls = json.loads(run("--json", "--keep-going", "--npp", "49", "script", day)[1])
+        self.assertEqual([(c["line"], c["method"]) for c in calls],
+                         [(2, "OpenShift"), (4, "ProcessCheck"), (5, "OpenShift"), (6, "GetLastError")])
+        self.assertEqual(calls[0]["lastError"], {"code": 3, "text": "Смена уже открыта"})
+        self.assertEqual(calls[2]["lastError"], {"code": 3, "text": "Смена уже открыта"})
+        self.assertEqual((calls[3]["return"]["value"], calls[3]["params"][0]["value"]),
+                         (3, "Смена уже открыта"))
+        self.assertNotIn("lastError", calls[1])
+        # One object: the receipt was numbered on from the first run's.
+        self.assertEqual(calls[1]["params"][3]["value"], 3)
+
+    def test_a_script_from_the_standard_input_opens_as_call_does(self):
+        given = b"GetVersion\nGetCurrentStatus\nClose\n"
+        status, out, err = run("--npp", "50", "script", "-", given=given)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual([line for line in out.splitlines() if line.startswith("- line")],
+                         ["- line 1", "- line 2", "- line 3"])
+        # GetCurrentStatus had the DeviceID that the tool's Open handed out.
+        calls = json.loads(run("--json", "--npp", "50", "script", "-", given=given)[1])
+        self.assertEqual(calls[1]["params"][0], {"position": 0, "name": "DeviceID", "direction": "in",
+                                                 "kind": "wstr", "value": "50", "written": False})
+
+    def test_a_bad_line_fails_before_any_call(self):
+        cases = [("GetVersion\nProcesCheck int:1\n", f"line 2: no method ProcesCheck; nearest: ProcessCheck"),
+                 ("OpenShift 'InputParameters=str:x\n", "line 1: a ' left open"),
+                 ("GetVersion int:1\n", "line 1: GetVersion takes 0 parameter(s), 1 given")]
+        for text, message in cases:
+            with self.subTest(text=text):
+                status, out, err = run("--npp", "51", "script", self.script(text))
+                self.assertEqual((status, out), (2, ""))
+                self.assertIn(message, err)
+        self.assertIsNone(state(51))
 
 
 def listed_commands():
@@ -428,7 +565,9 @@ class CommandLine(unittest.TestCase):
                 answer = json.loads(out)
                 if status:
                     self.assertEqual(answer["error"], err.removeprefix("vestrel-host: ").rstrip())
-                    self.assertEqual(answer["steps"], [])
+                    # The calls before and GetLastError go with the commands that call.
+                    calls = command in ("demo", "call", "script")
+                    self.assertEqual(answer.get("steps"), [] if calls else None)
 
     def test_each_command_under_json(self):
         run_json("--npp", "42", "demo")
@@ -460,7 +599,7 @@ class CommandLine(unittest.TestCase):
              {"code": 1, "text": "Нет бумаги"}, DEMO[:7]),
             (["call", "ProcessCheck"], 0, None, None, None),  # the fault is spent
             (["call", "Nonexistent"], 2, "no method Nonexistent", None, []),
-            (["tape", "--html", "x.html"], 2, "--html or --json, not both", None, []),
+            (["tape", "--html", "x.html"], 2, "--html or --json, not both", None, None),
         ]
         for args, status, error, last_error, steps in cases:
             with self.subTest(args=args):
@@ -471,11 +610,12 @@ class CommandLine(unittest.TestCase):
                     continue
                 self.assertIn(error, answer["error"])
                 self.assertEqual(answer["error"], err.removeprefix("vestrel-host: ").rstrip())
-                self.assertEqual(answer["lastError"], last_error)
-                self.assertEqual([step["method"] for step in answer["steps"]], steps)
+                self.assertEqual(answer.get("lastError"), last_error)
+                self.assertEqual(None if steps is None else [s["method"] for s in answer["steps"]],
+                                 steps)
         # Where the register cannot be opened, SetParameter is the step before Open.
         os.makedirs(state_file(44))
-        code, out, _ = run("--json", "--npp", "44", "call", "GetVersion")
+        code, out, _ = run("--json", "--npp", "44", "call", "GetCurrentStatus")
         answer = json.loads(out)
         self.assertEqual((code, answer["lastError"]["code"]), (1, 2))
         self.assertEqual([step["method"] for step in answer["steps"]], ["SetParameter"])
@@ -485,7 +625,7 @@ class CommandLine(unittest.TestCase):
         env = ({"VESTREL_TEST_APPDATA": program_path(missing, WINDOWS)} if WINDOWS
                else {"APPDATA": missing})
         said = "the folder that APPDATA names does not exist: " + program_path(missing, WINDOWS)
-        cases = [(["call", "GetVersion"], 1,
+        cases = [(["call", "GetCurrentStatus"], 1,
                   f"cannot open register 1: Open returned false: {said} (GetLastError code 2)"),
                  (["faults"], 1, said), (["journal"], 1, said)]
         for args, status, message in cases:
@@ -620,7 +760,7 @@ class Registers(unittest.TestCase):
         os.makedirs(state_file(13))
         reason = r": Unable to write to .+Vestrel_13\.txt \(GetLastError code 2\)\n$"
         cases = [(["call", "OpenShift", "int:13"], "^vestrel-host: OpenShift returned false"),
-                 (["--npp", "13", "call", "GetVersion"],
+                 (["--npp", "13", "call", "GetCurrentStatus"],
                   "^vestrel-host: cannot open register 13: Open returned false")]
         for args, failure in cases:
             with self.subTest(args=args):
@@ -686,7 +826,9 @@ class Faults(unittest.TestCase):
                    "OpenCashDrawer")
         cases = [
             (["fault", "NoSuchMethod", "x"], 2,
-             '"NoSuchMethod" is not a method a fault can be armed on; those are: ' + armable),
+             '"NoSuchMethod" is not a method a fault can be armed on; nearest: '),
+            (["fault", "ProcesChek", "x"], 2, "nearest: ProcessCheck, "),
+            (["fault", "NoSuchMethod", "x"], 2, "; those are: " + armable),
             (["fault", "GetVersion", "x"], 2, "those are: " + armable),
             (["fault", "--clear", "ПолучитьНомерВерсии"], 2, "those are: " + armable),
             (["fault", "ProcessCheck"], 2, "fault needs a method name and a text"),
@@ -842,9 +984,28 @@ class Rules(unittest.TestCase):
                                 "ProcessCheck returned false: Чек не принят: оплата 40.00 меньше "
                                 "итога 50.00 (GetLastError code 6)")
         self.assertEqual(run_json("call", "ProcessCheck", "int:62", sale % "50")["params"][3]["value"], 2)
-        # Each refusal is in the archive, apart from the documents.
-        self.assertEqual([(r["method"], r["code"]) for r in run_json("--npp", "62", "check")["refused"]],
-                         [("ProcessCheck", 4), ("ProcessCheck", 5), ("ProcessCheck", 6)])
+        # A fault the tester armed fails a call too, but is no finding.
+        self.ok("--npp", "62", "fault", "ProcessCheck", "Нет бумаги", "--times", "1")
+        self.assertEqual(run("call", "ProcessCheck", "int:62", sale % "50")[0], 1)
+        # Each refusal by a rule is a finding under the rule's name, apart from the documents.
+        status, out, _ = run("--json", "--npp", "62", "check")
+        report = json.loads(out)
+        self.assertEqual((status, report["findings"]), (1, 3))
+        self.assertEqual([(r["method"], r["code"], [f["rule"] for f in r["findings"]])
+                          for r in report["refused"]],
+                         [("ProcessCheck", 4, ["ShiftOrder"]), ("ProcessCheck", 5, ["ShiftLength"]),
+                          ("ProcessCheck", 6, ["ReceiptCheck"]), ("ProcessCheck", 1, [])])
+        status, out, _ = run("--npp", "62", "check")
+        self.assertEqual([line.split(" refused under ")[1].split(":")[0] for line in out.splitlines()],
+                         ["ShiftOrder", "ShiftLength", "ReceiptCheck"])
+        self.assertEqual(run("--npp", "62", "check", "--allow-refused"), (0, "", ""))
+        # The journal shows each refused call's method, code and reason.
+        refused = [line.split(None, 2)[2] for line in run("--npp", "62", "journal")[1].splitlines()
+                   if line.split()[1:2] == ["refused"]]
+        self.assertEqual([" ".join(r.split()) for r in refused], [
+            "0 ProcessCheck 1 code 4: Смена не открыта", "1 ProcessCheck 1 code 5: Смена превысила 24 часа",
+            "1 ProcessCheck 1 code 6: Чек не принят: оплата 40.00 меньше итога 50.00",
+            "1 ProcessCheck 0 code 1: Нет бумаги"])
         closed = run_json("call", "CloseShift", "int:62")["params"][2]["value"]
         self.assertIn('NumberOfChecks="1" NumberOfDocuments="3"', closed)
         # No shift open: nothing to date.
@@ -884,7 +1045,11 @@ class Rules(unittest.TestCase):
         rules = "the rules are: ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters, CashDrawer"
         time = "shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS"
         cases = [
-            (["rules", "on", "ShiftOrder", "Nope"], 2, '"Nope" is not a rule; ' + rules),
+            (["rules", "on", "ShiftOrder", "Nope"], 2, '"Nope" is not a rule; nearest: '),
+            (["rules", "on", "ShiftOrdr"], 2, '"ShiftOrdr" is not a rule; nearest: ShiftOrder, '),
+            (["rules", "on", "ShiftOrder", "Nope"], 2, rules),
+            # A time to come would switch ShiftLength off unseen.
+            (["shift-opened", "2999-01-01T00:00:00"], 2, "shift-opened takes a time before now"),
             (["rules", "maybe"], 2, 'rules takes on or off and the rules to switch, not "maybe"'),
             (["shift-opened"], 2, "shift-opened needs TIME|-HOURS"),
             (["shift-opened", "-1", "-2"], 2, 'shift-opened takes at most 1 operand(s), got "-2"'),

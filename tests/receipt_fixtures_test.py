@@ -161,9 +161,11 @@ class Fixtures(unittest.TestCase):
         archive.cash(0)
         archive.close()
         expected[archive.receipt("receipt", package("r2-sale"))] = ["no-shift"]
-        # A call the register refused, as its rules record it: apart from the findings.
+        # A call the register refused, as its rules record it: apart from the
+        # documents, a finding under the rule's name.
         refused = {"kind": "refused", "register": 1, "time": "2026-12-21T10:00:00", "shift": 2,
                    "method": "ProcessCheck", "code": 4, "reason": "Смена не открыта",
+                   "rule": "ShiftOrder",
                    "input": {"Electronically": False, "CheckPackage": package("r2-sale")}}
         archive.lines.append(json.dumps(refused, ensure_ascii=False))
         status, out, err = run("--json", "check", "--archive",
@@ -175,10 +177,12 @@ class Fixtures(unittest.TestCase):
         self.assertEqual(found, expected)
         cash = [d for d in report["documents"] if d["kind"] == "cash"]
         self.assertEqual([f["rule"] for f in cash[0]["findings"]], ["cash-zero"])
-        self.assertEqual(report["findings"], len(expected) + 1)
-        self.assertEqual(report["refused"], [{"method": "ProcessCheck", "code": 4,
-                                              "reason": "Смена не открыта", "shift": 2,
-                                              "time": "2026-12-21T10:00:00"}])
+        self.assertEqual(report["findings"], len(expected) + 2)
+        self.assertEqual(report["refused"], [{
+            "method": "ProcessCheck", "code": 4, "reason": "Смена не открыта", "shift": 2,
+            "time": "2026-12-21T10:00:00", "findings": [{
+                "rule": "ShiftOrder", "position": None,
+                "text": "ProcessCheck refused under ShiftOrder: Смена не открыта (code 4)"}]}])
         self.assertNotIn("refused", [d["kind"] for d in report["documents"]])
 
     def test_the_tape_shows_what_is_not_read(self):

@@ -192,6 +192,48 @@ class Tape(unittest.TestCase):
             follow.stdout.close()
 
 
+    def test_follow_new_prints_a_document_a_line_from_its_start_on(self):
+        self.assertEqual(run("--npp", "6", "demo")[0], 0)
+        follow = subprocess.Popen(RUNNER + [HOST, "--npp", "6", "tape", "--follow", "--new", "--json"],
+                                  env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            # It tells when it has read what was there.
+            self.assertIn("Vestrel_6.journal: what is recorded from now on\n",
+                          Reader(follow.stderr).until("now on\n"))
+            self.assertEqual(run("--npp", "6", "demo")[0], 0)
+            recorded = json.loads(run("--json", "--npp", "6", "tape")[1])
+            second = recorded[len(recorded) // 2:]
+            wanted = "".join(json.dumps(d, ensure_ascii=False, separators=(",", ":")) + "\n"
+                             for d in second)
+            lines = Reader(follow.stdout).until(wanted).splitlines()
+            self.assertEqual([json.loads(line) for line in lines], second)
+            self.assertEqual(second[0]["kind"], "shift-open")
+        finally:
+            os.killpg(follow.pid, signal.SIGKILL)
+            follow.wait()
+            follow.stdout.close()
+            follow.stderr.close()
+
+    def test_one_document_one_shift_or_the_last(self):
+        archive = ["--archive", program_path(FIXTURE, WINDOWS)]
+        whole = expected("tape.en.txt")
+        slips = slips_of(whole)
+        for args, count in ((["--doc", "6"], 1), (["--last", "3"], 3), (["--shift", "7"], None)):
+            with self.subTest(args=args):
+                # In any letter case, as a user types it.
+                status, out, err = run("tape", "--lang", "EN", *args, *archive)
+                self.assertEqual((status, err), (0, ""))
+                # Each slip as the whole tape prints it, numbered in its shift.
+                self.assertIn(out, whole)
+                if count:
+                    self.assertEqual(len(slips_of(out)), count)
+        self.assertTrue(whole.endswith(run("tape", "--lang", "en", "--last", "3", *archive)[1]))
+        seventh = run("tape", "--lang", "en", "--shift", "7", *archive)[1]
+        self.assertTrue(whole.startswith(seventh) and len(seventh) < len(whole))
+        self.assertEqual(run("tape", "--shift", "9", *archive)[0], 1)
+
+
 class Reader:
     """What a running program prints, read as it comes."""
 

@@ -8,6 +8,7 @@
 #include "DocumentArchive.h"
 #include "../platform/platform.h"
 #include "../platform/unicode.h"
+#include "ArchiveSelection.h"
 #include "ArchiveViews.h"
 #include "ClearJournal.h"
 #include "HostError.h"
@@ -22,31 +23,111 @@ std::u16string ArchivePathOf(const HostOptions& options) {
     return options.archiveFile.empty() ? ArchivePath(options.npp) : Utf8ToUtf16(options.archiveFile);
 }
 
-// The lines of the archive --archive names, or the register's, to the
-// reader: all, or those recorded since `since`. Missing when there is no
-// archive; throws when there is one that cannot be read. check tells that
-// with status 2, apart from its findings.
-ArchiveReading ReadLinesOf(const HostOptions& options, ArchiveReader& reader,
+std::string ArchiveName(const HostOptions& options) {
+    return options.archiveFile.empty() ? Utf16ToUtf8(ArchivePath(options.npp)) : options.archiveFile;
+}
+
+// How a line's start shows in a message: printable ASCII (\" and \\ escaped),
+// else \xNN.
+std::string Shown(std::string_view line) {
+    constexpr size_t kShown = 24;
+    std::string out;
+    for (unsigned char c : line.substr(0, kShown)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    return "\"" + out + (line.size() > kShown ? "...\"" : "\"");
+}
+
+[[noreturn]] void NotAnArchive(const HostOptions& options, int64_t line, std::string_view text,
+                               std::string_view why) {
+    throw StatusError("not an archive: " + ArchiveName(options) + " line " + std::to_string(line) +
+                          ": " + Shown(text) + " " + std::string(why),
+                      2);
+}
+
+// The lines of the archive --archive names, or the register's, to the reader:
+// all, or those recorded since `since`; `lines` counts them on. Missing when
+// there is no archive; throws when there is one that cannot be read (check:
+// status 2, apart from its findings), and with status 2 at a line that holds
+// no record, but for a record's start that a crash left at the end.
+ArchiveReading ReadLinesOf(const HostOptions& options, ArchiveReader& reader, int64_t& lines,
                            const ArchiveMark* since = nullptr) {
-    int status = options.command == "check" ? 2 : 1;
     std::u16string path = ArchivePathOf(options);
-    ArchiveReading reading =
-        ReadArchiveLines(path, [&](std::string_view line) { reader.Read(line); }, since,
-                         kLongestRecordLine);
+    ArchiveReading reading = ReadArchiveLines(
+        path,
+        [&](std::string_view line) {
+            ++lines;
+            if (!reader.Read(line)) NotAnArchive(options, lines, line, "is no record of an archive");
+        },
+        since, kLongestRecordLine);
     if (reading.status == ArchiveReading::Status::Failed)
-        throw StatusError("cannot read " + Utf16ToUtf8(path) + ": it " + reading.reason, status);
+        throw StatusError("cannot read " + Utf16ToUtf8(path) + ": it " + reading.reason,
+                          options.command == "check" ? 2 : 1);
+    if (!reading.cutShort.empty() && reading.cutShort[0] != '{')
+        NotAnArchive(options, lines + 1, reading.cutShort, "is no record of an archive");
     return reading;
+}
+
+[[noreturn]] void NoArchive(const HostOptions& options) {
+    int status = options.command == "check" ? 2 : 1;
+    if (options.archiveFile.empty())
+        throw StatusError("register " + std::to_string(options.npp) + " has no archive: " +
+                              ArchiveName(options) + " does not exist",
+                          status);
+    throw StatusError(options.archiveFile + " does not exist", status);
+}
+
+ArchiveFilter FilterOf(const HostOptions& options) {
+    return {options.document, options.shift, options.last};
 }
 
 // The whole archive to the reader; throws when there is none.
 void ReadArchiveOf(const HostOptions& options, ArchiveReader& reader) {
-    if (ReadLinesOf(options, reader).status == ArchiveReading::Status::Done) return reader.Finish();
-    int status = options.command == "check" ? 2 : 1;
-    if (options.archiveFile.empty())
-        throw StatusError("register " + std::to_string(options.npp) + " has no archive: " +
-                              Utf16ToUtf8(ArchivePathOf(options)) + " does not exist",
-                          status);
-    throw StatusError(options.archiveFile + " does not exist", status);
+    int64_t lines = 0;
+    if (ReadLinesOf(options, reader, lines).status != ArchiveReading::Status::Done) NoArchive(options);
+    reader.Finish();
+}
+
+// How many of the records --doc and --shift take go before the --last ones.
+int64_t SkippedForLast(const HostOptions& options) {
+    if (!options.last) return 0;
+    struct Nothing : ArchiveVisitor {
+        void Record(const ArchiveRecord&, std::string_view, const Shift&) override {}
+    } nothing;
+    ArchiveFilter takes = FilterOf(options);
+    takes.last.reset();
+    Selection counting(nothing, takes, nullptr);
+    ArchiveReader reader(counting);
+    ReadArchiveOf(options, reader);
+    return counting.Taken() > *options.last ? counting.Taken() - *options.last : 0;
+}
+
+// --doc or --shift that takes nothing is told, not shown as an empty archive.
+void CheckTaken(const HostOptions& options, const Selection& selection) {
+    if (selection.Taken() > 0 || (!options.document && !options.shift)) return;
+    std::string what = options.document ? "document " + std::to_string(*options.document)
+                                        : "shift " + std::to_string(*options.shift);
+    if (options.document && options.shift) what += " in shift " + std::to_string(*options.shift);
+    throw StatusError(ArchiveName(options) + " has no " + what,
+                      options.command == "check" ? 2 : 1);
+}
+
+// The archive's part the options choose, to the view; its output through the
+// gate when there is one.
+void ReadSelected(const HostOptions& options, ArchiveVisitor& view, OutputGate* gate) {
+    Selection selection(view, FilterOf(options), gate, SkippedForLast(options));
+    ArchiveReader reader(selection);
+    ReadArchiveOf(options, reader);
+    CheckTaken(options, selection);
 }
 
 TapeLanguage LanguageOf(const HostOptions& options) {
@@ -55,25 +136,51 @@ TapeLanguage LanguageOf(const HostOptions& options) {
 
 void ToStandardOutput(std::string_view text) { WriteText(stdout, text); }
 
+void Flushed(std::string_view text) {
+    WriteText(stdout, text);
+    std::fflush(stdout);
+}
+
+// tape --follow --json: a document a line.
+class FollowJson : public ArchiveVisitor {
+public:
+    explicit FollowJson(OutputGate& out) : out_(out) {}
+    void Record(const ArchiveRecord& record, std::string_view, const Shift& shift) override {
+        out_.Write(DocumentJson(record, &shift) + "\n");
+    }
+
+private:
+    OutputGate& out_;
+};
+
 // Each document as it is recorded, until interrupted: the archive read anew
-// a few times a second, from where the last reading ended.
+// a few times a second, from where the last reading ended. With --new what
+// the archive held at the start is read, for the shift's figures, not shown.
 [[noreturn]] void Follow(const HostOptions& options) {
-    TapeText tape(LanguageOf(options), [](std::string_view text) {
-        WriteText(stdout, text);
-        std::fflush(stdout);
-    });
-    ArchiveReader reader(tape);
+    OutputGate gate(Flushed);
+    TapeText tape(LanguageOf(options), [&](std::string_view text) { gate.Write(text); });
+    FollowJson json(gate);
+    int64_t skip = options.last ? SkippedForLast(options) : 0;
+    Selection selection(options.json ? static_cast<ArchiveVisitor&>(json) : tape, FilterOf(options),
+                        &gate, skip);
+    if (options.newOnly) selection.Hide();
+    ArchiveReader reader(selection);
     std::optional<ArchiveMark> mark;
-    bool toldMissing = false;
+    bool toldMissing = false, shown = false;
+    int64_t lines = 0;
     for (;;) {
-        ArchiveReading reading = ReadLinesOf(options, reader, mark ? &*mark : nullptr);
+        ArchiveReading reading = ReadLinesOf(options, reader, lines, mark ? &*mark : nullptr);
         if (reading.status == ArchiveReading::Status::Done) {
             mark = std::move(reading.end);
         } else if (!toldMissing) {
             toldMissing = true;
-            WriteText(stderr, "vestrel-host: waiting for " + Utf16ToUtf8(ArchivePathOf(options)) +
-                                  " to be made\n");
+            WriteText(stderr, "vestrel-host: waiting for " + ArchiveName(options) + " to be made\n");
         }
+        if (options.newOnly && !shown)
+            WriteText(stderr, "vestrel-host: following " + ArchiveName(options) +
+                                  ": what is recorded from now on\n");
+        shown = true;
+        selection.Show();
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
 }
@@ -86,20 +193,20 @@ void WritePage(const HostOptions& options) {
                             : "Vestrel: " + options.archiveFile.substr(
                                                   options.archiveFile.find_last_of("/\\") + 1);
     if (options.htmlFile == "-") {
-        TapeHtml page(LanguageOf(options), title, ToStandardOutput);
-        ArchiveReader reader(page);
-        ReadArchiveOf(options, reader);
+        OutputGate gate(ToStandardOutput);
+        TapeHtml page(LanguageOf(options), title, [&](std::string_view text) { gate.Write(text); });
+        ReadSelected(options, page, &gate);
         return page.End();
     }
     std::FILE* file = PlatformOpenOutputFile(Utf8ToUtf16(options.htmlFile));
-    if (!file) throw HostError("cannot write " + options.htmlFile);
+    if (!file) throw HostError("cannot write " + options.htmlFile + ": " + PlatformLastErrorText());
     bool written = true;
     try {
-        TapeHtml page(LanguageOf(options), title, [&](std::string_view text) {
+        OutputGate gate([&](std::string_view text) {
             written = written && std::fwrite(text.data(), 1, text.size(), file) == text.size();
         });
-        ArchiveReader reader(page);
-        ReadArchiveOf(options, reader);
+        TapeHtml page(LanguageOf(options), title, [&](std::string_view text) { gate.Write(text); });
+        ReadSelected(options, page, &gate);
         page.End();
     } catch (...) {
         std::fclose(file);
@@ -108,15 +215,12 @@ void WritePage(const HostOptions& options) {
     if (std::fclose(file) != 0 || !written) throw HostError("cannot write " + options.htmlFile);
 }
 
-// tape --json: every record as the model reads it, in the tape's order; a
-// refused call marked by its kind.
+// tape --json: every record as the model reads it, in the tape's order.
 class TapeJson : public ArchiveVisitor {
 public:
     void Record(const ArchiveRecord& record, std::string_view, const Shift& shift) override {
         if (record.IsMarking()) return;
-        text += any_ ? ",\n" : "[\n";
-        text += record.kind == "refused" ? "{\"kind\":\"refused\"," + RefusedJson(record).substr(1)
-                                         : RecordJson(record, &shift);
+        text += (any_ ? ",\n" : "[\n") + DocumentJson(record, &shift);
         any_ = true;
     }
     void End() { text += any_ ? "\n]\n" : "[]\n"; }
@@ -152,25 +256,37 @@ private:
 // Reads the archive into the view, written out as it goes; its last piece into `out`.
 void Show(const HostOptions& options, ArchiveVisitor& view, std::string& text, std::string& out) {
     WrittenAsRead written(view, text);
-    ArchiveReader reader(written);
-    ReadArchiveOf(options, reader);
+    ReadSelected(options, written, nullptr);
     out = std::move(text);
     text.clear();
 }
 
-void WriteFile(const std::string& file, const std::string& content) {
-    if (!PlatformReplaceFile(Utf8ToUtf16(file), content)) throw HostError("cannot write " + file);
+// Replaces the report; status 2 with the system's reason when it cannot.
+void WriteReport(const std::string& file, const std::string& content) {
+    if (!PlatformReplaceFile(Utf8ToUtf16(file), content))
+        throw StatusError("cannot write " + file + ": " + PlatformLastErrorText(), 2);
+}
+
+std::string SuiteName(const HostOptions& options) {
+    return options.archiveFile.empty() ? "register " + std::to_string(options.npp)
+                                       : options.archiveFile;
 }
 
 int Check(const HostOptions& options, std::string& out) {
-    CheckReport report(options.json, !options.junitFile.empty());
-    Show(options, report, report.text, out);
+    CheckReport report(options.json, !options.junitFile.empty(), !options.allowRefused);
+    try {
+        Show(options, report, report.text, out);
+    } catch (const StatusError& error) {
+        // A report that cannot say what it says: one error, never an old report.
+        if (!options.junitFile.empty() && error.status == 2) {
+            if (!PlatformReplaceFile(Utf8ToUtf16(options.junitFile), JunitError(SuiteName(options), error.what())))
+                PlatformRemoveFile(Utf8ToUtf16(options.junitFile));
+        }
+        throw;
+    }
     report.End();
     out += report.text;
-    if (!options.junitFile.empty())
-        WriteFile(options.junitFile, report.Junit(options.archiveFile.empty()
-                                                      ? "register " + std::to_string(options.npp)
-                                                      : options.archiveFile));
+    if (!options.junitFile.empty()) WriteReport(options.junitFile, report.Junit(SuiteName(options)));
     if (report.Unread()) return 2;
     return report.Findings() ? 1 : 0;
 }
@@ -193,17 +309,17 @@ int RunArchiveCommand(const HostOptions& options, std::string& out) {
     } else if (options.command == "journal") {
         JournalTable journal;
         Show(options, journal, journal.text, out);
+    } else if (options.follow) {
+        Follow(options);
     } else if (options.json) {
         TapeJson tape;
         Show(options, tape, tape.text, out);
         tape.End();
         out += tape.text;
-    } else if (options.follow) {
-        Follow(options);
     } else if (options.htmlFile.empty()) {
-        TapeText tape(LanguageOf(options), ToStandardOutput);
-        ArchiveReader reader(tape);
-        ReadArchiveOf(options, reader);
+        OutputGate gate(ToStandardOutput);
+        TapeText tape(LanguageOf(options), [&](std::string_view text) { gate.Write(text); });
+        ReadSelected(options, tape, &gate);
     } else {
         WritePage(options);
     }

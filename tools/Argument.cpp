@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "../platform/platform.h"
 #include "../platform/unicode.h"
 #include "HostError.h"
 #include "HostValues.h"
 #include "LibraryText.h"
+#include "Terminal.h"
 
 namespace {
 
@@ -21,6 +23,33 @@ bool ParseWhole(std::string_view text, Number& value) {
 
 [[noreturn]] void Malformed(std::string_view typed, std::string_view why) {
     throw UsageError("malformed argument \"" + std::string(typed) + "\": " + std::string(why));
+}
+
+// A text argument's value: @PATH a file's text, @- the standard input's (once
+// a run), @@... the text from the second @ on.
+std::string TextValue(std::string_view value) {
+    if (!value.starts_with("@")) return std::string(value);
+    if (value.starts_with("@@")) return std::string(value.substr(1));
+    std::string text;
+    std::string_view path = value.substr(1);
+    if (path == "-") {
+        if (!ReadStandardInput(text)) throw HostError("cannot read the standard input");
+    } else if (path.empty()) {
+        throw UsageError("@ needs a file: @PATH, @- for the standard input, @@ for a text that begins with @");
+    } else {
+        switch (PlatformReadFile(Utf8ToUtf16(path), text)) {
+            case PlatformRead::Done: break;
+            case PlatformRead::Missing: throw HostError("cannot read " + std::string(path) + ": it does not exist");
+            case PlatformRead::Failed:
+                throw HostError("cannot read " + std::string(path) + ": " +
+                                (PlatformEntryAt(Utf8ToUtf16(path)) == PlatformEntry::Other
+                                     ? std::string("it is not a regular file")
+                                     : PlatformLastErrorText()));
+        }
+    }
+    // An editor's byte order mark is not text.
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return text;
 }
 
 }  // namespace
@@ -53,11 +82,11 @@ Argument ParseArgument(std::string_view typed) {
     }
     if (kind == "str") {
         AnsiText text;
-        if (!ToLibraryText(value, text.bytes))
+        if (!ToLibraryText(TextValue(value), text.bytes))
             Malformed(typed, "a character that Windows-1251 lacks");
         return text;
     }
-    if (kind == "wstr") return Utf8ToUtf16(value);
+    if (kind == "wstr") return Utf8ToUtf16(TextValue(value));
     Malformed(typed, "unknown kind \"" + std::string(kind) + "\"");
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "HostError.h"
+#include "NearestNames.h"
 
 namespace {
 
@@ -54,6 +55,18 @@ void CheckOperands(const CommandSpec& command, const std::vector<std::string>& o
         throw UsageError(name + " takes " + most + ", got \"" + operands[command.mostOperands] +
                          "\"");
     }
+}
+
+std::vector<std::string> OptionNames() {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kOptionCount; ++i) names.emplace_back(kOptions[i].name);
+    return names;
+}
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names{"help"};
+    for (size_t i = 0; i < kCommandCount; ++i) names.emplace_back(kCommands[i].name);
+    return names;
 }
 
 // An option as given, with the value it was given and how it was spelled.
@@ -119,7 +132,8 @@ ReadLine ReadWords(const std::vector<std::string>& args) {
             size_t equals = arg.find('=');
             const OptionRow* known = LongOption(std::string_view(arg).substr(0, equals));
             if (!known) {
-                fail("unknown option " + arg.substr(0, equals) + "; try --help");
+                fail("unknown option " + arg.substr(0, equals) +
+                     NearestOf(arg.substr(0, equals), OptionNames()) + "; try --help");
                 continue;
             }
             GivenOption option{known, {}, false};
@@ -186,7 +200,8 @@ void ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
     }
     const CommandSpec* command = options.command.empty() ? nullptr : FindCommand(options.command);
     if (!options.command.empty() && !command)
-        throw UsageError("unknown command \"" + options.command + "\"; try --help");
+        throw UsageError("unknown command \"" + options.command + "\"" +
+                         NearestOf(options.command, CommandNames()) + "; try --help");
     if (options.help) {
         if (options.json) throw UsageError("help has no JSON output; leave out --json");
         return;
@@ -255,8 +270,8 @@ std::string OptionsOf(std::string_view command) {
 
 const char kExitStatus[] =
     "Exit status: 0 done, 1 the library, a call or a file failed (check: a finding),\n"
-    "2 a bad command line (check: also an archive it cannot read, or any failure of\n"
-    "its own).\n";
+    "2 a bad command line, or a file that is no archive (check: also an archive it\n"
+    "cannot read, a report it cannot write, or any failure of its own).\n";
 
 #if defined(_WIN32)
 const char kEnvironmentAndFiles[] =

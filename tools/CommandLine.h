@@ -29,6 +29,11 @@ struct HostOptions {
     bool follow = false;           // tape: on as documents are recorded
     std::string archiveFile;       // journal, tape, check: the archive to read instead of the register's
     std::string junitFile;         // of check: the JUnit XML report to write
+    bool allowRefused = false;     // of check: calls the register refused are no findings
+    // journal, tape, check: one document, one shift, the last N records.
+    std::optional<int32_t> document, shift, last;
+    bool newOnly = false;          // tape --follow: only what is recorded from now on
+    bool keepGoing = false;        // script: on past a call that returns false
     std::optional<int32_t> times;  // fault: how many calls fail
     bool clear = false;            // fault, marking: remove instead of arming; journal: empty it
     std::optional<std::string> base64, gtin;  // marking: the code as sent, or every code of a GTIN

@@ -19,10 +19,12 @@ void CheckFault(const HostOptions& options) {
 }
 
 void CheckTape(const HostOptions& options) {
-    if (options.follow && (options.json || !options.htmlFile.empty()))
-        throw UsageError("--follow prints the tape: give it no --html and no --json");
+    if (options.follow && !options.htmlFile.empty())
+        throw UsageError("--follow prints the tape: give it no --html");
     if (options.json && !options.htmlFile.empty())
         throw UsageError("tape writes a page or JSON: --html or --json, not both");
+    if (options.newOnly && !options.follow) throw UsageError("--new goes with --follow");
+    if (options.newOnly && options.last) throw UsageError("--new shows nothing recorded before: give no --last");
 }
 
 void RunArchive(CommandRun& run) { run.status = RunArchiveCommand(run.options, run.out); }
@@ -39,6 +41,13 @@ void SetNumber(int32_t& field, std::string_view option, int32_t lowest, const st
     if (!ParseWholeNumber(value, lowest, field))
         throw UsageError(std::string(option) + " needs a whole number from " +
                          std::to_string(lowest) + " to 2147483647, not \"" + value + "\"");
+}
+
+void SetOptional(std::optional<int32_t>& field, std::string_view option, int32_t lowest,
+                 const std::string& value) {
+    int32_t number = 0;
+    SetNumber(number, option, lowest, value);
+    field = number;
 }
 
 }  // namespace
@@ -76,38 +85,66 @@ const CommandSpec kCommands[] = {
      "Arguments, in position order or by parameter name as methods lists them\n"
      "(CheckPackage=wstr:...); the parameters left out are empty:\n"
      "  int:N  str:TEXT (8-bit)  wstr:TEXT (16-bit)  bool:true|false  double:X  empty\n"
-     "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n",
+     "  8-bit text is Windows-1251 for the Windows builds, UTF-8 for the Linux one.\n"
+     "  TEXT @PATH is the UTF-8 text of the file PATH, @- that of the standard\n"
+     "  input; @@ begins a text that begins with @. The table cuts a long input\n"
+     "  to a line with its length; --json gives it whole.\n"
+     "The calls the platform makes before it opens the register (GetVersion,\n"
+     "GetDescription, GetParameters, DeviceTest...) are made after SetParameter\n"
+     "alone. A call that returns false shows what it wrote, and the status is 1.\n",
      "call GetDescription\n"
      "--npp 3 call ProcessCheck \"CheckPackage=str:<CheckPackage/>\"\n"
+     "call ProcessCheck CheckPackage=wstr:@receipt.xml\n"
      "call ПолучитьОписание --json\n"
      "call --class TMyClass4 GetDataKKT",
      1, SIZE_MAX, true, RunCall, nullptr},
-    {"journal", "journal [--clear] [--archive FILE]", "the register's archive: a row per document",
+    {"script", "script FILE|- [--keep-going]", "calls from a file, one a line, on one driver object",
+     "Runs the calls of FILE (- for the standard input) in one process on one driver\n"
+     "object, as an application makes them: one a line, METHOD [ARG...] as call takes\n"
+     "them, words parted as the shell parts them; # starts a comment. Every line is\n"
+     "read before the first call. The register is set as call sets it, before the\n"
+     "first call that needs it, unless the script opens it itself; GetLastError\n"
+     "answers about the call before it. Stops at the first call that returns false\n"
+     "unless --keep-going; the status is then 1. With --json: an array of the calls,\n"
+     "each with its line, a failed one with lastError.\n",
+     "script calls.txt\n--npp 2 script --keep-going calls.txt\nscript - < calls.txt",
+     1, 1, true, RunScript, nullptr},
+    {"journal", "journal [--clear] [--archive FILE] [--doc|--shift|--last N]...",
+     "the register's archive: a row per document",
      "Reads the register's archive, Vestrel_<n>.journal, without the library: a row\n"
      "per document, with its operation and its total signed as the summaries sign\n"
-     "it (paid out below zero); with --json the records as stored, one array.\n"
+     "it (paid out below zero), a refused call with its method, code and reason;\n"
+     "with --json the records as stored, one array. --doc, --shift and --last show\n"
+     "one document, one shift's records or the last N (of those).\n"
      "--clear empties the archive under the register's lock; its counters stay.\n",
-     "journal\n--json journal\njournal --clear\njournal --archive Vestrel_1.journal",
+     "journal\n--json journal\njournal --last 5\njournal --clear\njournal --archive Vestrel_1.journal",
      0, 0, true, RunArchive, nullptr},
-    {"tape", "tape [--lang ru|en] [--html FILE | --follow] [--archive FILE]",
+    {"tape", "tape [--lang ru|en] [--html FILE | --follow [--new]] [--archive FILE] [--doc|--shift|--last N]...",
      "the archive as the register prints it",
      "The register's archive as a Russian register prints it, document after\n"
      "document, 48 columns wide; --lang en in English. --html FILE writes it to FILE\n"
      "(- for the standard output) as a page of paper slips, each receipt with its\n"
-     "QR code. --follow prints each document as it is recorded, until interrupted.\n"
-     "With --json: the documents as the receipt model reads them (doc, kind, shift,\n"
-     "time, operation, total, paid, change, findings), one array in the tape's order.\n",
-     "tape\n--npp 2 tape --lang en\ntape --html tape.html\ntape --follow\n--json tape",
+     "QR code. --follow prints each document as it is recorded, until interrupted;\n"
+     "--new leaves out what was recorded before it started. --doc, --shift and\n"
+     "--last show one document, one shift or the last N, as the whole tape shows\n"
+     "them. With --json: the documents as the receipt model reads them (doc, kind,\n"
+     "shift, time, operation, total, paid, change, findings), one array in the\n"
+     "tape's order; with --follow, a document a line.\n",
+     "tape\n--npp 2 tape --lang en\ntape --doc 5\ntape --html tape.html\ntape --follow --new\n"
+     "--json tape",
      0, 0, true, RunArchive, CheckTape},
-    {"check", "check [--junit FILE] [--archive FILE]",
+    {"check", "check [--junit FILE] [--allow-refused] [--archive FILE] [--doc|--shift|--last N]...",
      "every finding of the archive; exit status 1 when there is one",
      "Checks every document of the register's archive and prints each finding with\n"
-     "its document; with --json one object: the documents with their findings (rule,\n"
-     "position, text), the count of findings, and the calls the register refused.\n"
-     "--junit FILE also writes a JUnit XML report: a test case per document, a\n"
-     "failure per finding. Exit status 0 when clean, 1 when there is a finding, 2\n"
-     "when the archive cannot be read.\n",
-     "check\n--json check\ncheck --junit check.xml\ncheck --archive Vestrel_1.journal",
+     "its document; a call the register refused under a rule is a finding under\n"
+     "the rule's name (not with --allow-refused), one an armed fault failed none.\n"
+     "With --json one object: the documents with their findings (rule, position,\n"
+     "text), the count of findings, and the calls the register refused with theirs.\n"
+     "--junit FILE also writes a JUnit XML report: a test case per document, with\n"
+     "one failure holding its findings; when the archive cannot be read, one test\n"
+     "case in error. Exit status 0 when clean, 1 when there is a finding, 2 when\n"
+     "the archive cannot be read, is no archive, or the report cannot be written.\n",
+     "check\n--json check\ncheck --junit check.xml\ncheck --last 10\ncheck --archive Vestrel_1.journal",
      0, 0, true, RunArchive, nullptr},
     {"fault", "fault METHOD TEXT [--times K] | fault --clear [METHOD]",
      "makes METHOD fail with TEXT on the register, or removes faults",
@@ -190,13 +227,13 @@ const OptionRow kOptions[] = {
      [](HostOptions& o, const std::string& v) { SetNumber(o.npp, "--npp", 0, v); }},
     {"--json", 'j', "", "", "JSON output, for scripts",
      [](HostOptions& o, const std::string&) { o.json = true; }},
-    {"--class", 0, "NAME", "demo methods call",
+    {"--class", 0, "NAME", "demo methods call script",
      "the driver class to make: TMyClass (the default,\nrevision 2004), TMyClass3 or TMyClass4",
      [](HostOptions& o, const std::string& v) {
          if (v.empty()) throw UsageError("--class needs a class name");
          o.className = v;
      }},
-    {"--lib", 0, "PATH", "demo methods call -",
+    {"--lib", 0, "PATH", "demo methods call script -",
      "the add-in library, from the current folder\n(default: the one beside this program)",
      [](HostOptions& o, const std::string& v) {
          if (v.empty()) throw UsageError("--lib needs a path");
@@ -210,8 +247,10 @@ const OptionRow kOptions[] = {
      }},
     {"--lang", 0, "LANG", "tape", "tape: ru (the default) or en",
      [](HostOptions& o, const std::string& v) {
-         if (v != "ru" && v != "en") throw UsageError("--lang takes ru or en, not \"" + v + "\"");
-         o.englishTape = v == "en";
+         std::string lang = v;
+         for (char& c : lang) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+         if (lang != "ru" && lang != "en") throw UsageError("--lang takes ru or en, not \"" + v + "\"");
+         o.englishTape = lang == "en";
      }},
     {"--follow", 'f', "", "tape", "tape: print each document as it is recorded",
      [](HostOptions& o, const std::string&) { o.follow = true; }},
@@ -227,11 +266,20 @@ const OptionRow kOptions[] = {
          o.junitFile = v;
      }},
     {"--times", 0, "K", "fault", "fault: the fault fails the next K calls only",
-     [](HostOptions& o, const std::string& v) {
-         int32_t times = 0;
-         SetNumber(times, "--times", 1, v);
-         o.times = times;
-     }},
+     [](HostOptions& o, const std::string& v) { SetOptional(o.times, "--times", 1, v); }},
+    {"--allow-refused", 0, "", "check",
+     "check: calls the register refused under its rules are no findings",
+     [](HostOptions& o, const std::string&) { o.allowRefused = true; }},
+    {"--doc", 0, "N", "journal tape check", "journal, tape, check: only document N",
+     [](HostOptions& o, const std::string& v) { SetOptional(o.document, "--doc", 0, v); }},
+    {"--shift", 0, "N", "journal tape check", "journal, tape, check: only the records of shift N",
+     [](HostOptions& o, const std::string& v) { SetOptional(o.shift, "--shift", 0, v); }},
+    {"--last", 0, "N", "journal tape check", "journal, tape, check: only the last N records",
+     [](HostOptions& o, const std::string& v) { SetOptional(o.last, "--last", 1, v); }},
+    {"--new", 0, "", "tape", "tape --follow: only the documents recorded from now on",
+     [](HostOptions& o, const std::string&) { o.newOnly = true; }},
+    {"--keep-going", 0, "", "script", "script: go on past a call that returns false",
+     [](HostOptions& o, const std::string&) { o.keepGoing = true; }},
     {"--base64", 0, "CODE", "marking", "marking: the code in Base64, as the application sends it",
      [](HostOptions& o, const std::string& v) { o.base64 = v; }},
     {"--gtin", 0, "GTIN", "marking", "marking: every code of the GTIN",

@@ -102,26 +102,24 @@ MethodInfo DriverSession::Find(std::string_view name) {
         known.push_back(method.name);
         known.push_back(method.localizedName);
     }
-    std::string nearest;
-    for (const std::string& candidate : NearestNames(name, known, 3))
-        nearest += (nearest.empty() ? "; nearest: " : ", ") + candidate;
-    throw UsageError("no method " + std::string(name) + nearest +
+    throw UsageError("no method " + std::string(name) + NearestOf(name, known) +
                      "; vestrel-host methods lists them all");
 }
 
 CallRecord DriverSession::Call(const MethodInfo& method, const std::vector<Argument>& args) {
-    if (std::optional<CallRecord> record = TryCall(method, args)) return *record;
+    CallRecord record = TryCall(method, args);
+    if (!record.failed) return record;
     std::optional<MethodInfo> getLastError = Lookup("GetLastError");
     if (!getLastError) throw HostError(method.name + " returned false; the library has no GetLastError");
-    std::optional<CallRecord> answer = TryCall(*getLastError, {});
-    if (!answer) throw HostError(method.name + " returned false; GetLastError returned false too");
-    LastError last{answer->result.text, answer->params.empty() ? std::string() : answer->params[0].text};
-    throw HostError(method.name + " returned false: " + last.text + " (GetLastError code " +
-                        last.code + ")",
-                    last);
+    CallRecord answer = TryCall(*getLastError, {});
+    if (answer.failed) throw HostError(method.name + " returned false; GetLastError returned false too");
+    LastError last{answer.result.text, answer.params.empty() ? std::string() : answer.params[0].text};
+    throw CallFailed(method.name + " returned false: " + last.text + " (GetLastError code " +
+                         last.code + ")",
+                     last, std::move(record));
 }
 
-std::optional<CallRecord> DriverSession::TryCall(const MethodInfo& method,
+CallRecord DriverSession::TryCall(const MethodInfo& method,
                                                  const std::vector<Argument>& args) {
     auto count = static_cast<size_t>(method.params);
     std::vector<V8Variant> params(count, HostEmpty());
@@ -133,7 +131,7 @@ std::optional<CallRecord> DriverSession::TryCall(const MethodInfo& method,
                   ? object_.CallAsFunc(method.number, &result, params.data(), method.params)
                   : object_.CallAsProc(method.number, params.data(), method.params);
 
-    CallRecord record{method, Show(result), {}, {}};
+    CallRecord record{method, Show(result), {}, {}, false};
     for (size_t i = 0; i < count; ++i) {
         record.params.push_back(Show(params[i]));
         // Host memory never hands out an address twice, so every text or block
@@ -144,6 +142,6 @@ std::optional<CallRecord> DriverSession::TryCall(const MethodInfo& method,
     memory_.Release(result);
     // A driver method fails either way: the call refused, or a result of false.
     bool answeredFalse = record.result.kind == "bool" && record.result.text == "false";
-    if (!ok || answeredFalse) return std::nullopt;
+    record.failed = !ok || answeredFalse;
     return record;
 }

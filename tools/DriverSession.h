@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Argument.h"
+#include "HostError.h"
 #include "HostMemory.h"
 #include "InterfaceParameters.h"
 #include "ShownValue.h"
@@ -32,6 +33,14 @@ struct CallRecord {
     ShownValue result;
     std::vector<ShownValue> params;
     std::vector<bool> written;
+    bool failed = false;  // the call refused, or a result of false
+};
+
+// A call that failed, with what it wrote all the same.
+struct CallFailed : HostError {
+    CallFailed(const std::string& message, LastError lastError, CallRecord call)
+        : HostError(message, std::move(lastError)), call(std::move(call)) {}
+    CallRecord call;
 };
 
 class DriverSession {
@@ -49,15 +58,15 @@ public:
     // The same for a name the user typed: throws UsageError naming the nearest.
     MethodInfo Find(std::string_view name);
     // Passes as many parameters as the method has, at most that many given, the
-    // missing ones empty. Throws HostError with GetLastError's answer when the
-    // call or its result is false.
+    // missing ones empty. Throws CallFailed with GetLastError's answer when the
+    // call or its result is false, HostError when that cannot be had.
     CallRecord Call(const MethodInfo& method, const std::vector<Argument>& args);
     // Ends the object; throws HostError if the library mishandled host memory.
     void Finish();
 
 private:
     MethodInfo Describe(v8long number);
-    std::optional<CallRecord> TryCall(const MethodInfo& method, const std::vector<Argument>& args);
+    CallRecord TryCall(const MethodInfo& method, const std::vector<Argument>& args);
     std::string TakeText(const WCHAR_T* text);
     void EndObject();
 

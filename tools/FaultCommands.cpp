@@ -8,6 +8,7 @@
 #include "../platform/unicode.h"
 #include "Faults.h"
 #include "HostError.h"
+#include "NearestNames.h"
 #include "StateStore.h"
 #include "Vestrel.h"
 
@@ -19,14 +20,17 @@ std::u16string Ascii(std::string_view text) { return std::u16string(text.begin()
 std::string_view ArmableMethod(const std::string& given) {
     std::u16string wanted = Utf8ToUtf16(given);
     std::string known;
+    std::vector<std::string> names;
     for (const DriverMethodName& method : ArmableMethods()) {
         if (PlatformSameTextIgnoreCase(wanted, Ascii(method.name)) ||
             PlatformSameTextIgnoreCase(wanted, method.localized))
             return method.name;
         known += (known.empty() ? "" : ", ") + std::string(method.name);
+        names.emplace_back(method.name);
+        names.push_back(Utf16ToUtf8(method.localized));
     }
-    throw UsageError("\"" + given + "\" is not a method a fault can be armed on; those are: " +
-                     known);
+    throw UsageError("\"" + given + "\" is not a method a fault can be armed on" +
+                     NearestOf(given, names) + "; those are: " + known);
 }
 
 std::string Calls(const Fault& fault) {

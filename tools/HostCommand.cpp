@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "HostError.h"
 #include "LibraryCommands.h"
+#include "Report.h"
 #include "Terminal.h"
 
 namespace {
@@ -21,20 +22,22 @@ int Fail(const std::string& message, int status) {
 }
 
 // A failure under --json: one object on stdout, so that a script's parser
-// reads it, and the same line on stderr as without --json.
+// reads it, and the same line on stderr as without --json. What GetLastError
+// said and the calls before go with the commands that make calls.
 void WriteJsonFailure(const CommandRun& run, const std::string& message,
-                      const std::optional<LastError>& lastError) {
-    std::string last = "null";
-    if (lastError) {
-        int32_t number = 0;
-        std::string code = ParseInt32(lastError->code, number) ? lastError->code
-                                                                : JsonQuoted(lastError->code);
-        last = "{\"code\":" + code + ",\"text\":" + JsonQuoted(lastError->text) + "}";
+                      const std::optional<LastError>& lastError, const CallRecord* failed = nullptr) {
+    const std::string& command = run.options.command;
+    if (command != "demo" && command != "call" && command != "script") {
+        WriteText(stdout, "{\"error\":" + JsonQuoted(message) + "}\n");
+        return;
     }
+    std::string last = lastError ? LastErrorJson(*lastError) : "null";
     std::string steps;
     for (const std::string& step : run.steps) steps += (steps.empty() ? "" : ",") + step;
+    // The call that failed, with what it wrote all the same.
+    std::string call = failed ? ",\"call\":" + CallJson(*failed) : "";
     WriteText(stdout, "{\"error\":" + JsonQuoted(message) + ",\"lastError\":" + last +
-                          ",\"steps\":[" + steps + "]}\n");
+                          ",\"steps\":[" + steps + "]" + call + "}\n");
 }
 
 int Run(CommandRun& run, const std::vector<std::string>& args) {
@@ -61,6 +64,12 @@ int RunHost(const std::vector<std::string>& args) {
     } catch (const UsageError& error) {
         if (run.options.json) WriteJsonFailure(run, error.what(), std::nullopt);
         return Fail(error.what(), 2);
+    } catch (const CallFailed& failed) {
+        if (run.options.json)
+            WriteJsonFailure(run, failed.what(), failed.lastError, &failed.call);
+        else
+            WriteText(stdout, run.out + CallText(failed.call));
+        return Fail(failed.what(), 1);
     } catch (const HostError& error) {
         if (run.options.json)
             WriteJsonFailure(run, error.what(), error.lastError);

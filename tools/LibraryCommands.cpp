@@ -5,6 +5,8 @@
 #include "HostError.h"
 #include "LibraryFile.h"
 #include "RegisterSession.h"
+#include "ScriptFile.h"
+#include "Terminal.h"
 #include "Report.h"
 
 namespace {
@@ -55,12 +57,12 @@ void RunCall(CommandRun& run) {
     std::vector<std::string> args(run.options.operands.begin() + 1, run.options.operands.end());
     // A mistyped call fails before the register is touched.
     PlannedCall planned = session.Plan(run.options.operands.front(), args);
-    session.Connect(run.options.npp);
+    session.Ready(run.options.npp, planned.method);
+    if (!run.options.json)
+        run.out = "Register " + std::to_string(run.options.npp) + ", " + Source(run.options, library) + "\n";
     CallRecord call = session.Call(planned);
     session.Finish();
-    run.out = run.options.json ? CallJson(call) + "\n"
-                               : "Register " + std::to_string(run.options.npp) + ", " +
-                                     Source(run.options, library) + "\n" + CallText(call);
+    run.out = run.options.json ? CallJson(call) + "\n" : run.out + CallText(call);
 }
 
 void RunDemo(CommandRun& run) {
@@ -73,11 +75,61 @@ void RunDemo(CommandRun& run) {
         run.out = "Vestrel demo session, register " + std::to_string(number) + ", " +
                   Source(run.options, library) + "\n";
     for (const DemoStep& step : DemoSteps(run.options.className, number)) {
+        if (!run.options.json) run.out += "\n";
         CallRecord call = session.CallOwn(step.method, step.args);
-        if (!run.options.json) run.out += "\n" + CallText(call);
+        if (!run.options.json) run.out += CallText(call);
     }
     session.Finish();
     if (run.options.json) run.out = JsonArray(run.steps) + "\n";
+}
+
+void RunScript(CommandRun& run) {
+    const std::string& file = run.options.operands.front();
+    std::vector<ScriptLine> lines = ReadScript(file);
+    const std::string library = Library(run.options);
+    RegisterSession session(library, run.options.className);
+    // Every line looked up and its arguments read before the first call.
+    std::vector<PlannedCall> planned;
+    for (const ScriptLine& line : lines) {
+        try {
+            planned.push_back(session.Plan(
+                line.words.front(), std::vector<std::string>(line.words.begin() + 1, line.words.end())));
+        } catch (const HostError& error) {
+            throw HostError(file + " line " + std::to_string(line.number) + ": " + error.what());
+        } catch (const UsageError& error) {
+            throw UsageError(file + " line " + std::to_string(line.number) + ": " + error.what());
+        }
+    }
+    // The tables are written as the calls are made, each failure after its own.
+    const bool json = run.options.json;
+    if (!json)
+        WriteText(stdout, "Register " + std::to_string(run.options.npp) + ", " +
+                              Source(run.options, library) + "\n");
+    for (size_t i = 0; i < planned.size(); ++i) {
+        std::string at = file + " line " + std::to_string(lines[i].number);
+        session.Ready(run.options.npp, planned[i].method);
+        std::string lastError, failure;
+        CallRecord call;
+        try {
+            call = session.Call(planned[i]);
+        } catch (const CallFailed& failed) {
+            call = failed.call;
+            run.status = 1;
+            failure = "vestrel-host: " + at + ": " + failed.what() + "\n";
+            lastError = ",\"lastError\":" + LastErrorJson(*failed.lastError);
+        }
+        if (json) {
+            std::string shown = CallJson(call);
+            run.steps.push_back("{\"line\":" + std::to_string(lines[i].number) + "," +
+                                shown.substr(1, shown.size() - 2) + lastError + "}");
+        } else {
+            WriteText(stdout, "\n" + at + "\n" + CallText(call));
+        }
+        WriteText(stderr, failure);
+        if (call.failed && !run.options.keepGoing) break;
+    }
+    session.Finish();
+    if (json) run.out = JsonArray(run.steps) + "\n";
 }
 
 // The tool's version, then the one of the library it loads.

@@ -8,4 +8,7 @@
 void RunMethods(CommandRun& run);
 void RunCall(CommandRun& run);
 void RunDemo(CommandRun& run);
+// The calls of a script, one object for all; a call that returns false is
+// status 1, and ends the run unless --keep-going.
+void RunScript(CommandRun& run);
 void RunVersion(CommandRun& run);

@@ -54,3 +54,10 @@ std::vector<std::string> NearestNames(std::string_view typed, const std::vector<
     }
     return nearest;
 }
+
+std::string NearestOf(std::string_view typed, const std::vector<std::string>& names) {
+    std::string nearest;
+    for (const std::string& candidate : NearestNames(typed, names, 3))
+        nearest += (nearest.empty() ? "; nearest: " : ", ") + candidate;
+    return nearest;
+}

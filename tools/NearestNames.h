@@ -9,3 +9,6 @@
 // Cyrillic): names that contain the typed text, then the fewest edits away.
 std::vector<std::string> NearestNames(std::string_view typed, const std::vector<std::string>& names,
                                       size_t count);
+
+// The three nearest as a message goes on: "; nearest: A, B, C".
+std::string NearestOf(std::string_view typed, const std::vector<std::string>& names);

@@ -6,6 +6,19 @@
 
 namespace {
 
+// What the platform calls on a driver object before it opens the register:
+// its identification, its settings and their test, and the opening itself.
+bool CalledBeforeOpen(const MethodInfo& method) {
+    static const char* const kNames[] = {
+        "GetVersion",    "GetDescription", "GetInterfaceRevision", "GetLastError",
+        "GetParameters", "SetParameter",   "GetParameter",         "Open",
+        "ConnectEquipment", "DeviceTest",  "GetAdditionalActions", "DoAdditionalAction",
+        "GetLineLength"};
+    for (const char* name : kNames)
+        if (method.name == name) return true;
+    return false;
+}
+
 bool DeviceIdAt0(const MethodInfo& method, ParamDirection direction) {
     return !method.names.empty() && method.names[0].name == "DeviceID" &&
            method.names[0].direction == direction;
@@ -27,12 +40,26 @@ MethodInfo RegisterSession::Needed(std::string_view method) {
 
 void RegisterSession::Connect(int32_t npp) {
     try {
-        Call({Needed("SetParameter"), {AnsiText{"NPP"}, npp}});
+        if (!parameterSet_) Call({Needed("SetParameter"), {AnsiText{"NPP"}, npp}});
+        parameterSet_ = true;
         Call({Needed("Open"), {}});
     } catch (const HostError& error) {
         throw HostError("cannot open register " + std::to_string(npp) + ": " + error.what(),
                         error.lastError);
     }
+}
+
+void RegisterSession::Ready(int32_t npp, const MethodInfo& method) {
+    if (opened_) return;
+    if (!CalledBeforeOpen(method)) return Connect(npp);
+    if (parameterSet_) return;
+    try {
+        Call({Needed("SetParameter"), {AnsiText{"NPP"}, npp}});
+    } catch (const HostError& error) {
+        throw HostError("cannot set register " + std::to_string(npp) + ": " + error.what(),
+                        error.lastError);
+    }
+    parameterSet_ = true;
 }
 
 CallRecord RegisterSession::Call(const PlannedCall& call) {
@@ -46,6 +73,7 @@ CallRecord RegisterSession::Call(const PlannedCall& call) {
     bool handsOut = DeviceIdAt0(call.method, ParamDirection::Out) ||
                     DeviceIdAt0(call.method, ParamDirection::InOut);
     if (handsOut && record.written[0]) deviceId_ = Utf8ToUtf16(record.params[0].text);
+    opened_ = opened_ || handsOut || call.method.name == "Open";
     return record;
 }
 

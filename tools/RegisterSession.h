@@ -29,6 +29,10 @@ public:
     PlannedCall Plan(std::string_view method, const std::vector<std::string>& typedArgs);
     // SetParameter NPP, then Open; throws HostError when either fails.
     void Connect(int32_t npp);
+    // Before `method`, as the subsystem does: SetParameter NPP once, and Open
+    // unless one was made or the method is one the platform calls before it
+    // opens the register (GetVersion, GetDescription, DeviceTest...).
+    void Ready(int32_t npp, const MethodInfo& method);
     // Position 0, when the interface names it an input DeviceID and the call
     // leaves it out, gets the DeviceID last handed out (by Open or
     // ConnectEquipment), which keep their own.
@@ -46,6 +50,7 @@ private:
     MethodInfo Needed(std::string_view method);
 
     DriverSession driver_;
+    bool parameterSet_ = false, opened_ = false;
     std::optional<std::u16string> deviceId_;
     std::function<void(const CallRecord&)> onCall_;
 };

@@ -59,6 +59,19 @@ std::string Row(const std::string& label, const CallColumns& widths, const std::
     }
 }
 
+// An input text longer than a line, as a package read with @file, cut to one
+// line with its length: the call gave it, and the JSON has it whole.
+ShownValue Shortened(const ShownValue& value) {
+    constexpr size_t kLongest = 120;
+    if (value.kind != "str" && value.kind != "wstr") return value;
+    size_t length = Width(value.text);
+    size_t lineEnd = value.text.find_first_of("\r\n");
+    if (length <= kLongest && lineEnd == std::string::npos) return value;
+    std::string_view first = std::string_view(value.text).substr(0, lineEnd);
+    return {value.kind, std::string(Utf8Prefix(first, kLongest - 8)) + "… (" +
+                            std::to_string(length) + " characters)"};
+}
+
 // "3 CheckNumber", or the number alone where the interface names none.
 std::string PositionLabel(const MethodInfo& method, size_t i) {
     return i < method.names.size() ? std::to_string(i) + " " + std::string(method.names[i].name)
@@ -132,7 +145,7 @@ std::string CallText(const CallRecord& call) {
     out += Row("return", widths, "", call.result);
     for (size_t i : shown)
         out += Row(PositionLabel(call.method, i), widths, DirectionOf(call.method, i),
-                   call.params[i]);
+                   call.written[i] ? call.params[i] : Shortened(call.params[i]));
     return out;
 }
 
@@ -148,4 +161,10 @@ std::string CallJson(const CallRecord& call) {
                ",\"written\":" + (call.written[i] ? "true" : "false") + "}";
     }
     return out + "]}";
+}
+
+std::string LastErrorJson(const LastError& lastError) {
+    int32_t number = 0;
+    std::string code = ParseInt32(lastError.code, number) ? lastError.code : Quoted(lastError.code);
+    return "{\"code\":" + code + ",\"text\":" + Quoted(lastError.text) + "}";
 }

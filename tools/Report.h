@@ -16,3 +16,5 @@ std::string MethodsJson(const std::vector<MethodInfo>& methods);
 std::string CallText(const CallRecord& call);
 // The return value and every position, named, each marked written or not.
 std::string CallJson(const CallRecord& call);
+// GetLastError's answer: code (a number where it is one) and text.
+std::string LastErrorJson(const LastError& lastError);

@@ -9,6 +9,7 @@
 #include "DocumentArchive.h"
 #include "HostError.h"
 #include "LocalTime.h"
+#include "NearestNames.h"
 #include "Rules.h"
 #include "StateStore.h"
 
@@ -78,8 +79,10 @@ std::string Rules(const std::u16string& path, const HostOptions& options) {
     for (size_t i = 1; i < options.operands.size(); ++i) {
         std::optional<Rule> rule = RuleNamed(options.operands[i]);
         if (!rule)
-            throw UsageError("\"" + options.operands[i] + "\" is not a rule; the rules are: " +
-                             RuleList());
+            throw UsageError("\"" + options.operands[i] + "\" is not a rule" +
+                             NearestOf(options.operands[i],
+                                       std::vector<std::string>(std::begin(kRuleNames), std::end(kRuleNames))) +
+                             "; the rules are: " + RuleList());
         named.push_back(*rule);
     }
     if (named.empty())
@@ -96,10 +99,15 @@ std::string Rules(const std::u16string& path, const HostOptions& options) {
 
 // TIME as it is, or -HOURS back from now.
 std::string OpeningTime(const std::string& given) {
-    if (LocalTimeSeconds(given)) return given;
+    std::optional<int64_t> now = LocalTimeSeconds(PlatformLocalTime());
+    if (std::optional<int64_t> at = LocalTimeSeconds(given)) {
+        // A shift opened later than now would never be over 24 hours old.
+        if (now && *at > *now)
+            throw UsageError("shift-opened takes a time before now, not \"" + given + "\"");
+        return given;
+    }
     bool hours = given.size() >= 2 && given.size() <= 7 && given[0] == '-' &&
                  given.find_first_not_of("0123456789", 1) == std::string::npos;
-    std::optional<int64_t> now = LocalTimeSeconds(PlatformLocalTime());
     if (hours && now) return LocalTimeText(*now - std::stoll(given.substr(1)) * 3600);
     throw UsageError("shift-opened needs a time YYYY-MM-DDTHH:MM:SS or -HOURS, not \"" + given +
                      "\"");

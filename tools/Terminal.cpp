@@ -1,5 +1,7 @@
 #include "Terminal.h"
 
+#include "HostError.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -11,6 +13,7 @@ void PrepareTerminal() {
     // No CR before every LF: a pipe gets what every other build writes.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
 }
 
 void WriteText(std::FILE* stream, std::string_view utf8) {
@@ -36,3 +39,12 @@ void WriteText(std::FILE* stream, std::string_view utf8) {
     std::fflush(stream);
 }
 #endif
+
+bool ReadStandardInput(std::string& bytes) {
+    static bool taken = false;
+    if (taken) throw UsageError("the standard input can be read once only: by one @- or by script -");
+    taken = true;
+    char piece[64 * 1024];
+    for (size_t got; (got = std::fread(piece, 1, sizeof piece, stdin)) > 0;) bytes.append(piece, got);
+    return !std::ferror(stdin);
+}

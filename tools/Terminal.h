@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 // Once, before anything is written.
 void PrepareTerminal();
 void WriteText(std::FILE* stream, std::string_view utf8);
+// The standard input to its end, its bytes unchanged; false when it fails.
+// Once a run: a second reading throws UsageError.
+bool ReadStandardInput(std::string& bytes);

@@ -1,5 +1,7 @@
 #include "ArchiveViews.h"
 
+#include <cstdio>
+
 #include "Decimal.h"
 #include "MarkupText.h"
 #include "RecordJson.h"
@@ -23,6 +25,7 @@ std::string OperationOf(const ArchiveRecord& record) {
     if (record.kind == "km-confirm" && record.confirmation)
         return *record.confirmation == 0 ? "confirm sale" : "confirm no sale";
     if (record.kind == "km-request" || record.kind == "km-result") return record.outcome;
+    if (record.kind == "refused") return record.method;
     return "";
 }
 
@@ -55,6 +58,9 @@ void JournalTable::Record(const ArchiveRecord& record, std::string_view, const S
         text.pop_back();
         text += "  " + ShownMarkingCode(record.markingCode) + "\n";
     }
+    // A refused call's code and reason, as the tape shows them.
+    if (record.kind == "refused")
+        text.insert(text.size() - 1, "  code " + record.code + ": " + record.reason);
 }
 
 void JournalJson::Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) {
@@ -62,47 +68,75 @@ void JournalJson::Record(const ArchiveRecord& record, std::string_view line, con
     size_t end = line.find_last_of('}');
     text += any_ ? ",\n" : "[\n";
     text.append(line.substr(0, end)).append(",\"reading\":");
-    text += record.kind == "refused" ? RefusedJson(record) : RecordJson(record, &shift);
+    text += record.kind == "refused" ? RefusedJson(record, record.findings) : RecordJson(record, &shift);
     text += "}";
     any_ = true;
 }
 
 void JournalJson::End() { text += any_ ? "\n]\n" : "[]\n"; }
 
-CheckReport::CheckReport(bool json, bool junit) : json_(json), junit_(junit) {
+CheckReport::CheckReport(bool json, bool junit, bool countRefused)
+    : json_(json), junit_(junit), countRefused_(countRefused) {
     if (json_) text = "{\"documents\":[";
 }
 
 void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
     if (record.IsMarking()) return;
-    if (record.kind == "refused") {
-        refused_ += (refused_.empty() ? "\n" : ",\n") + RefusedJson(record);
-        return;
+    bool refused = record.kind == "refused";
+    static const std::vector<Finding> kNone;
+    const std::vector<Finding>& findings = refused && !countRefused_ ? kNone : record.findings;
+    findings_ += static_cast<int64_t>(findings.size());
+    if (refused) {
+        refused_ += (refused_.empty() ? "\n" : ",\n") + RefusedJson(record, findings);
+    } else {
+        if (json_) text += (records_ ? ",\n" : "\n") + RecordJson(record, &shift);
+        ++records_;
     }
-    if (json_) text += (records_ ? ",\n" : "\n") + RecordJson(record, &shift);
-    ++records_;
     unread_ = unread_ || record.beyondBound;
-    findings_ += static_cast<int64_t>(record.findings.size());
-    std::string name = DocumentName(record);
-    if (!junit_) {
-        if (!json_)
-            for (const Finding& finding : record.findings) text += name + ": " + finding.en + "\n";
+    if (!json_) {
+        std::string name = refused ? "refused " + record.method + " at " + record.time
+                                   : DocumentName(record);
+        for (const Finding& finding : findings) text += name + ": " + finding.en + "\n";
+    }
+    if (junit_) TestCase(record, findings);
+}
+
+void CheckReport::TestCase(const ArchiveRecord& record, const std::vector<Finding>& findings) {
+    auto now = std::chrono::steady_clock::now();
+    double seconds = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    seconds_ += seconds;
+    ++cases_;
+    // Kind, number (a refused call: its method) and time.
+    std::string name = record.kind;
+    if (record.document) name += " " + std::to_string(*record.document);
+    if (!record.method.empty()) name += " " + record.method;
+    name += " at " + record.time;
+    if (int seen = names_[name]++) name += " (" + std::to_string(seen + 1) + ")";
+    char time[32];
+    std::snprintf(time, sizeof time, "%.6f", seconds);
+    testCases_ += "    <testcase classname=\"" + MarkupEscaped(record.kind) + "\" name=\"" +
+                  MarkupEscaped(name) + "\" time=\"" + time + "\"";
+    if (record.kind == "refused" && findings.empty()) {
+        ++skippedCases_;
+        std::string why = record.rule.empty() ? "failed by an armed fault: " + record.reason
+                                              : "refused under " + record.rule + ", allowed";
+        testCases_ += ">\n      <skipped message=\"" + MarkupEscaped(why) + "\"/>\n    </testcase>\n";
         return;
     }
-    testCases_ += "    <testcase classname=\"" + MarkupEscaped(record.kind) + "\" name=\"" +
-                  MarkupEscaped(name) + "\"";
-    if (record.findings.empty()) {
+    if (findings.empty()) {
         testCases_ += "/>\n";
         return;
     }
-    ++failedRecords_;
-    testCases_ += ">\n";
-    for (const Finding& finding : record.findings) {
-        if (!json_) text += name + ": " + finding.en + "\n";
-        testCases_ += "      <failure type=\"" + MarkupEscaped(finding.rule) + "\" message=\"" +
-                      MarkupEscaped(finding.en) + "\">" + MarkupEscaped(finding.ru) + "</failure>\n";
+    ++failedCases_;
+    std::string types, message, body;
+    for (const Finding& finding : findings) {
+        types += (types.empty() ? "" : " ") + finding.rule;
+        message += (message.empty() ? "" : "; ") + finding.en;
+        body += finding.rule + ": " + finding.ru + "\n";
     }
-    testCases_ += "    </testcase>\n";
+    testCases_ += ">\n      <failure type=\"" + MarkupEscaped(types) + "\" message=\"" +
+                  MarkupEscaped(message) + "\">" + MarkupEscaped(body) + "</failure>\n    </testcase>\n";
 }
 
 void CheckReport::End() {
@@ -111,10 +145,29 @@ void CheckReport::End() {
                 ",\n\"refused\":[" + refused_ + (refused_.empty() ? "" : "\n") + "]}\n";
 }
 
-std::string CheckReport::Junit(const std::string& suite) const {
-    std::string counts = " tests=\"" + std::to_string(records_) + "\" failures=\"" +
-                         std::to_string(failedRecords_) + "\"";
+namespace {
+
+std::string JunitReport(const std::string& suite, int64_t tests, int64_t failures, int64_t errors,
+                  int64_t skipped, double seconds, const std::string& cases) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.6f", seconds);
+    std::string counts = " tests=\"" + std::to_string(tests) + "\" failures=\"" +
+                         std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
+                         "\" skipped=\"" + std::to_string(skipped) + "\" time=\"" + time + "\"";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"vestrel-host check\"" +
            counts + ">\n  <testsuite name=\"" + MarkupEscaped(suite) + "\"" + counts + ">\n" +
-           testCases_ + "  </testsuite>\n</testsuites>\n";
+           cases + "  </testsuite>\n</testsuites>\n";
+}
+
+}  // namespace
+
+std::string CheckReport::Junit(const std::string& suite) const {
+    return JunitReport(suite, cases_, failedCases_, 0, skippedCases_, seconds_, testCases_);
+}
+
+std::string JunitError(const std::string& suite, const std::string& message) {
+    return JunitReport(suite, 1, 0, 1, 0, 0,
+                   "    <testcase classname=\"check\" name=\"archive\" time=\"0\">\n"
+                   "      <error type=\"archive\" message=\"" + MarkupEscaped(message) + "\"/>\n"
+                   "    </testcase>\n");
 }

@@ -2,7 +2,10 @@
 // model reads the archive's records.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Archive.h"
 
@@ -29,11 +32,13 @@ private:
 
 // What check reports: every finding a line with its document, or as JSON the
 // documents with their findings, then their count and the refused calls; and
-// beside, as JUnit XML, a test case per document and a failure per finding.
+// beside, as JUnit XML, a test case per document (refused calls among them)
+// with one failure holding its findings. A call a rule refused has the rule's
+// finding; one an armed fault failed, or any with countRefused false, none.
 class CheckReport : public ArchiveVisitor {
 public:
     // junit: keep what Junit needs.
-    CheckReport(bool json, bool junit);
+    CheckReport(bool json, bool junit, bool countRefused);
     void Record(const ArchiveRecord& record, std::string_view line, const Shift& shift) override;
     void End();  // the JSON object's rest
 
@@ -44,8 +49,18 @@ public:
     bool Unread() const { return unread_; }
 
 private:
-    bool json_, junit_;
+    void TestCase(const ArchiveRecord& record, const std::vector<Finding>& findings);
+
+    bool json_, junit_, countRefused_;
     std::string refused_, testCases_;
-    int64_t findings_ = 0, records_ = 0, failedRecords_ = 0;
+    int64_t findings_ = 0, records_ = 0, cases_ = 0, failedCases_ = 0, skippedCases_ = 0;
     bool unread_ = false;
+    // Each case's time is the reading of its record: since the one before.
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    double seconds_ = 0;
+    // How often each name was given, so that every case's is its own.
+    std::unordered_map<std::string, int> names_;
 };
+
+// The JUnit report of a check that could not read its archive: one case, in error.
+std::string JunitError(const std::string& suite, const std::string& message);

@@ -44,6 +44,12 @@ std::string MarkingJson(const Position& position) {
            ",\"confirmed\":" + (check && check->confirmed ? "true" : "false") + "}";
 }
 
+std::string FindingsJson(const std::vector<Finding>& findings) {
+    std::string json = "[";
+    for (size_t i = 0; i < findings.size(); ++i) json += (i ? "," : "") + FindingJson(findings[i]);
+    return json + "]";
+}
+
 std::string PositionsJson(const Receipt& receipt) {
     std::string json;
     for (const ReceiptLine& line : receipt.lines) {
@@ -137,17 +143,20 @@ std::string RecordJson(const ArchiveRecord& record, const Shift* closed) {
         json += ",\"positions\":" + PositionsJson(*receipt) + ",\"payments\":" + PaymentsJson(*receipt) +
                 ",\"vat\":" + VatJson(*receipt);
     if (closed && record.kind == "shift-close") json += ",\"shiftTotals\":" + ShiftTotalsJson(closed->summary);
-    json += ",\"findings\":[";
-    for (size_t i = 0; i < record.findings.size(); ++i)
-        json += (i ? "," : "") + FindingJson(record.findings[i]);
-    return json + "]}";
+    return json + ",\"findings\":" + FindingsJson(record.findings) + "}";
 }
 
-std::string RefusedJson(const ArchiveRecord& record) {
+std::string RefusedJson(const ArchiveRecord& record, const std::vector<Finding>& findings) {
     std::optional<int64_t> code = ParseScaled(record.code, 0);
     bool integer = code && std::to_string(*code) == record.code;
     return "{\"method\":" + JsonQuoted(record.method) +
            ",\"code\":" + (integer ? record.code : JsonQuoted(record.code)) +
            ",\"reason\":" + JsonQuoted(record.reason) + ",\"shift\":" + NumberOrNull(record.shift) +
-           ",\"time\":" + JsonQuoted(record.time) + "}";
+           ",\"time\":" + JsonQuoted(record.time) + ",\"findings\":" + FindingsJson(findings) + "}";
+}
+
+std::string DocumentJson(const ArchiveRecord& record, const Shift* closed) {
+    return record.kind == "refused"
+               ? "{\"kind\":\"refused\"," + RefusedJson(record, record.findings).substr(1)
+               : RecordJson(record, closed);
 }

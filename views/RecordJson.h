@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Archive.h"
 
@@ -15,5 +16,8 @@
 // shift, carries the shift's totals as shiftTotals.
 std::string RecordJson(const ArchiveRecord& record, const Shift* closed = nullptr);
 
-// Of a refused call: method, code, reason, shift and time.
-std::string RefusedJson(const ArchiveRecord& record);
+// Of a refused call: method, code, reason, shift, time and the findings given.
+std::string RefusedJson(const ArchiveRecord& record, const std::vector<Finding>& findings);
+
+// Any record as the tape's JSON gives it: a refused call marked by its kind.
+std::string DocumentJson(const ArchiveRecord& record, const Shift* closed = nullptr);

@@ -85,7 +85,7 @@ bool TMyClass::Run(const MethodRow<TMyClass>& row, PV8Variant RetValue, PV8Param
         RecordRefusal(Params, byObject);
     } catch (const RuleRefused& refused) {
         Fail(RetValue, Params, row.descriptionAt, refused.code, refused.text);
-        RecordRefusal(Params, byObject);
+        RecordRefusal(Params, byObject, refused.rule);
     } catch (const StateRefused& refused) {
         Fail(RetValue, Params, row.descriptionAt, error_code::kStateRefused,
              Utf8ToUtf16(refused.what()));

@@ -13,6 +13,7 @@
 #include "DocumentArchive.h"
 #include "MarkingSession.h"
 #include "RegisterStatus.h"
+#include "Rules.h"
 #include "StateStore.h"
 
 template <class Face>
@@ -137,7 +138,8 @@ private:
     // The record of a call that failed as the last error says: in the archive
     // of NPP's register or of position 0's. A record that cannot be kept
     // fails nothing more.
-    void RecordRefusal(const V8Variant* Params, bool byObject) noexcept;
+    void RecordRefusal(const V8Variant* Params, bool byObject,
+                       std::optional<Rule> rule = std::nullopt) noexcept;
     // Records a document of the state's register, marked with the revision.
     void Record(StateFile& state, ArchiveEntry entry, const V8Variant* Params);
     // Counters run from 1 to 9999 and start again at 1 in TMyClass; in a

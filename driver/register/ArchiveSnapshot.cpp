@@ -1,5 +1,6 @@
 #include "ArchiveSnapshot.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "../platform/platform.h"
@@ -29,7 +30,7 @@ public:
     void Add(std::string_view bytes) {
         for (size_t end; (end = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
             if (pending_.empty() && end <= longest_) {
-                if (end > 0) sink_(bytes.substr(0, end));
+                sink_(bytes.substr(0, end));
                 continue;
             }
             Hold(bytes.substr(0, end));
@@ -142,6 +143,7 @@ struct Moment {
     int64_t olderSize = -1;
     int64_t end = -1;
     std::string tail, olderTail;
+    std::string cutShort;
     std::string failure;
 };
 
@@ -155,9 +157,13 @@ Moment Fix(const PlatformFile& journal, const std::u16string& olderPath) {
         }
         moment.older.reset();
     }
-    moment.end = EndOfWholeLines(journal, journal.Size());
+    int64_t size = journal.Size();
+    moment.end = EndOfWholeLines(journal, size);
     if (moment.end < 0 || !MomentJournal::TailBefore(journal, moment.end, moment.tail))
         moment.failure = "cannot be read";
+    else if (size > moment.end)
+        journal.Read(moment.end, static_cast<size_t>(std::min<int64_t>(size - moment.end, kTailBytes)),
+                     moment.cutShort);
     if (moment.older) {
         moment.olderSize = moment.older->Size();
         if (moment.olderSize < 0 ||
@@ -173,6 +179,7 @@ ArchiveReading Send(const PlatformFile& journal, const std::u16string& olderPath
     if (!fixed.failure.empty()) return Failed(fixed.failure);
     ArchiveReading reading;
     reading.end = {fixed.end, fixed.tail, fixed.olderSize, fixed.olderTail};
+    reading.cutShort = fixed.cutShort;
     const PlatformFile* older = fixed.older.get();
     MomentJournal moment(journal, olderPath, older, fixed.end, fixed.tail);
     LineSplitter lines(line, longest);

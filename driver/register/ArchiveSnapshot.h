@@ -24,9 +24,13 @@ struct ArchiveReading {
     enum class Status { Done, Missing, Failed } status = Status::Done;
     std::string reason;  // when it failed: why, as "is a link"
     ArchiveMark end;
+    // The first bytes of a last line cut short, left out: a reader tells a
+    // record cut by a crash from a file that holds no records.
+    std::string cutShort;
 };
 
-// Gives `line` each whole line (without its "\n") of the archive at `path`, a
+// Gives `line` each whole line (without its "\n", empty ones too, so that lines
+// can be counted) of the archive at `path`, a
 // register's journal or any copy of one: the older part a trim kept apart,
 // then the journal. With `since`, only the lines recorded after that reading
 // ended; all there are when trims since took some away. A line cut short at

@@ -137,6 +137,7 @@ std::string ArchiveLine(const ArchiveEntry& entry, std::string_view time,
     if (!entry.method.empty())
         line += ",\"method\":" + JsonQuoted(entry.method) + ",\"code\":" +
                 std::to_string(entry.code) + ",\"reason\":" + JsonQuoted(entry.reason);
+    if (!entry.rule.empty()) line += ",\"rule\":" + JsonQuoted(entry.rule);
     if (entry.revision != 0) line += ",\"revision\":" + std::to_string(entry.revision);
     if (!entry.identity.empty()) line += ",\"identity\":" + std::string(entry.identity);
     line += entry.members;
@@ -204,7 +205,7 @@ ArchiveCleared ClearArchive(int32_t registerNumber) {
         cleared.reason = ArchiveRefusal(archive.Found());
         return cleared;
     }
-    ArchiveReading held = ReadLockedArchiveLines(archive, path, [&](std::string_view) { ++cleared.records; });
+    ArchiveReading held = ReadLockedArchiveLines(archive, path, [&](std::string_view line) { cleared.records += !line.empty(); });
     if (held.status != ArchiveReading::Status::Done) {
         cleared.reason = held.reason;
         return cleared;

@@ -28,6 +28,7 @@ struct ArchiveEntry {
     std::string_view method;          // empty: none
     int32_t code = 0;
     std::string_view reason;          // UTF-8
+    std::string_view rule;            // of a rule's refusal: its name
     // Of a 3.x or 4.x class: its interface revision, and of a numbered
     // document the register's data as a JSON object.
     int32_t revision = 0;             // 0: none

@@ -235,7 +235,7 @@ RequestAnswer RequestMarkingCode(StateFile& state, const RuleSet& rules, std::st
     }
     IniFile& file = state.Contents();
     if (rules.On(Rule::MarkingCheck) && !SessionOpen(file))
-        throw RuleRefused(error_code::kNoMarkingSession,
+        throw RuleRefused(Rule::MarkingCheck, error_code::kNoMarkingSession,
                           std::u16string(refusal_text::kNoMarkingSession));
     ArmedOutcome armed = OutcomeFor(file, *bytes);
     if (armed.kind == ArmedOutcome::Kind::Fail) throw FaultFired(armed.text);
@@ -309,7 +309,7 @@ void RefuseByMarkingCheck(const IniFile& file, std::string_view package) {
         if (line.kind != ReceiptLine::Kind::Position || ++number != first.position) continue;
         std::u16string_view text = first.rule == "marking-rejected" ? refusal_text::kMarkingRejected
                                                                     : refusal_text::kMarkingUnchecked;
-        throw RuleRefused(error_code::kMarkingUnchecked,
+        throw RuleRefused(Rule::MarkingCheck, error_code::kMarkingUnchecked,
                           std::u16string(text) + Utf8ToUtf16(PositionName(line.position, number, true)));
     }
 }

@@ -317,7 +317,8 @@ bool TMyClass::RecordReport(PV8Variant RetValue, PV8ParamArray Params, std::stri
     return true;
 }
 
-void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
+void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject,
+                             std::optional<Rule> rule) noexcept {
     try {
         // A method of the object itself names no register in position 0.
         V8Variant number{};
@@ -329,6 +330,7 @@ void TMyClass::RecordRefusal(const V8Variant* Params, bool byObject) noexcept {
         entry.method = calling_;
         entry.code = errorCode_;
         entry.reason = reason;
+        if (rule) entry.rule = kRuleNames[static_cast<size_t>(*rule)];
         if (byObject) inputs_ = {};
         Record(state, entry, byObject ? &number : Params);
     } catch (...) {

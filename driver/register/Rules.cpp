@@ -14,7 +14,7 @@ namespace {
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 [[noreturn]] void Reject(const std::vector<Finding>& findings) {
-    throw RuleRefused(error_code::kReceiptRejected,
+    throw RuleRefused(Rule::ReceiptCheck, error_code::kReceiptRejected,
                       std::u16string(refusal_text::kReceiptRejected) + Utf8ToUtf16(findings[0].ru));
 }
 
@@ -36,6 +36,9 @@ void SwitchRule(IniFile& file, Rule rule, bool on) {
     file.Write(kRuleSection, kRuleNames[static_cast<size_t>(rule)], on ? "1" : "0");
 }
 
+RuleRefused::RuleRefused(Rule rule, int32_t code, std::u16string text)
+    : std::runtime_error(Utf16ToUtf8(text)), rule(rule), code(code), text(std::move(text)) {}
+
 RuleRefused::RuleRefused(int32_t code, std::u16string text)
     : std::runtime_error(Utf16ToUtf8(text)), code(code), text(std::move(text)) {}
 
@@ -52,14 +55,14 @@ void RefuseByShiftRules(const StateFile& state, const RuleSet& rules, ShiftUse u
     bool open = state.ShiftOpen();
     if (rules.On(Rule::ShiftOrder)) {
         if (use == ShiftUse::Opens && open)
-            throw RuleRefused(error_code::kShiftOpen, std::u16string(refusal_text::kShiftOpen));
+            throw RuleRefused(Rule::ShiftOrder, error_code::kShiftOpen, std::u16string(refusal_text::kShiftOpen));
         if (use != ShiftUse::Opens && !open)
-            throw RuleRefused(error_code::kNoShift, std::u16string(refusal_text::kNoShift));
+            throw RuleRefused(Rule::ShiftOrder, error_code::kNoShift, std::u16string(refusal_text::kNoShift));
     }
     if (rules.On(Rule::ShiftLength) && use == ShiftUse::WorksIn && open) {
         std::optional<int64_t> age = OpenShiftAge(state);
         if (age && *age > kShiftSeconds)
-            throw RuleRefused(error_code::kShiftTooLong,
+            throw RuleRefused(Rule::ShiftLength, error_code::kShiftTooLong,
                               std::u16string(refusal_text::kShiftTooLong));
     }
 }
@@ -84,6 +87,6 @@ void KeepDrawer(StateFile& state, int64_t change) {
     int64_t drawer = kept ? ParseScaled(Utf16ToUtf8(*kept), 0).value_or(0) : 0;
     int64_t after = SaturatingAdd(drawer, change);
     if (change < 0 && after < 0)
-        throw RuleRefused(error_code::kCashShort, std::u16string(refusal_text::kCashShort));
+        throw RuleRefused(Rule::CashDrawer, error_code::kCashShort, std::u16string(refusal_text::kCashShort));
     state.WriteText(state_key::kShiftCash, std::to_string(after));
 }

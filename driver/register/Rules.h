@@ -37,9 +37,12 @@ private:
 std::optional<Rule> RuleNamed(std::string_view name);
 void SwitchRule(IniFile& file, Rule rule, bool on);
 
-// A call that a rule refuses: GetLastError's code and text.
+// A call that a rule refuses, or the register under no rule: the rule,
+// GetLastError's code and text.
 struct RuleRefused : std::runtime_error {
+    RuleRefused(Rule rule, int32_t code, std::u16string text);
     RuleRefused(int32_t code, std::u16string text);
+    std::optional<Rule> rule;
     int32_t code;
     std::u16string text;
 };
