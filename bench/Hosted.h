@@ -3,6 +3,7 @@
 // manager, and the receipt call through the tables.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,22 @@ struct HostedObject {
         processCheck = object.FindMethod(u"ProcessCheck");
     }
     ~HostedObject() { object.Done(); }
+
+    // A method called by name with the parameters given and empty ones after,
+    // up to its count; false when it did not answer true.
+    bool Call(std::u16string_view name, std::initializer_list<V8Variant> given) {
+        v8long method = object.FindMethod(std::u16string(name).c_str());
+        V8Variant params[8] = {};
+        size_t count = 0;
+        for (const V8Variant& value : given) params[count++] = value;
+        V8Variant ret{};
+        bool ok = method >= 0 &&
+                  object.CallAsFunc(method, &ret, params, static_cast<int32_t>(object.GetNParams(method))) &&
+                  V8TypeOf(ret) == VTYPE_BOOL && ret.bVal;
+        memory.Release(ret);
+        for (V8Variant& p : params) memory.Release(p);
+        return ok;
+    }
 
     // One receipt on the register, as the host makes it; the document number,
     // or -1 when the call failed.

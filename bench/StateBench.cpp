@@ -78,6 +78,32 @@ void ProcessCheckOffline(benchmark::State& state) {
 }
 BENCHMARK(ProcessCheckOffline);
 
+// A marking code's check round through TMyClass4: RequestKM, one
+// GetProcessingKMResult, ConfirmKM. A new session every few rounds, off the
+// clock, keeps the session as long as a receipt's.
+void MarkingCheckRound(benchmark::State& state) {
+    constexpr int32_t kMarked = 4;
+    HostedObject hosted(u"TMyClass4");
+    if (!hosted.object.Created()) return state.SkipWithError(Library().Error().c_str());
+    const std::u16string request =
+        u"<RequestKM GUID=\"bench\" MarkingCode=\"MDEwNDYwMTIzNDU2Nzg5MDIxNWFiY0RFRh05M0FiQ2Q=\" "
+        u"PlannedStatus=\"1\"/>";
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        if (rounds++ % 8 == 0) {
+            state.PauseTiming();
+            bool opened = hosted.Call(u"OpenSessionRegistrationKM", {HostInt(kMarked)});
+            state.ResumeTiming();
+            if (!opened) return state.SkipWithError("OpenSessionRegistrationKM failed");
+        }
+        if (!hosted.Call(u"RequestKM", {HostInt(kMarked), HostWideText(hosted.memory, request)}) ||
+            !hosted.Call(u"GetProcessingKMResult", {HostInt(kMarked)}) ||
+            !hosted.Call(u"ConfirmKM", {HostInt(kMarked), HostWideText(hosted.memory, u"bench"), HostInt(0)}))
+            return state.SkipWithError("the check round failed");
+    }
+}
+BENCHMARK(MarkingCheckRound);
+
 bool Replace(const std::string& path, const std::string& bytes, bool syncFolder) {
     std::string temporary = path + ".tmp";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
     if (offline > 0 && floor > 0)
         std::printf("ProcessCheck of TMyClass4, operator offline / floor: %.2f (goal 1.3 or less; %.1f us)\n",
                     offline / floor, offline / 1e3);
+    double round = ns("MarkingCheckRound");
+    if (round > 0 && floor > 0)
+        std::printf("marking check round (RequestKM, GetProcessingKMResult, ConfirmKM) / floor: %.2f "
+                    "(goal 3 or less; %.1f us)\n", round / floor, round / 1e3);
     double unflushed = ns("Floor/folder_not_flushed");
     if (receipt > 0 && unflushed > 0)
         std::printf("ProcessCheck / floor without the folder flushed: %.2f (%.1f us)\n",

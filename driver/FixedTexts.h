@@ -112,6 +112,9 @@ inline constexpr int32_t kUnreadableDocument = 13;
 inline constexpr int32_t kNotSupported = 14;
 // A 3.x or 4.x class at the last number a counter holds.
 inline constexpr int32_t kNumbersExhausted = 15;
+// Refused by the rule MarkingCheck.
+inline constexpr int32_t kNoMarkingSession = 8;
+inline constexpr int32_t kMarkingUnchecked = 9;
 }  // namespace error_code
 
 // The rules' texts, held as 16-bit text as a fault's is.
@@ -130,4 +133,8 @@ inline constexpr std::u16string_view kUnreadableDocument = u"Документ н
 inline constexpr std::u16string_view kNoPositions = u"В чеке нет ни одной позиции";
 inline constexpr std::u16string_view kNotSupported = u"Метод не поддерживается: ";
 inline constexpr std::u16string_view kNumbersExhausted = u"Номера документов исчерпаны";
+inline constexpr std::u16string_view kNoMarkingSession = u"Сессия регистрации КМ не открыта";
+// Followed by the position.
+inline constexpr std::u16string_view kMarkingUnchecked = u"Код маркировки не проверен: ";
+inline constexpr std::u16string_view kMarkingRejected = u"Код маркировки не прошел проверку: ";
 }  // namespace refusal_text

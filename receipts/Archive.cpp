@@ -124,6 +124,12 @@ std::optional<ArchiveRecord> HeadOf(const JsonValue& json) {
     record.rule = TextOf(json.Member("rule"));
     if (record.kind == "refused" && !record.rule.empty())
         record.findings.push_back(RefusalFinding(record.method, record.rule, record.code, record.reason));
+    if (record.IsMarking()) {
+        record.guid = TextOf(json.Member("guid"));
+        record.markingCode = TextOf(json.Member("markingCode"));
+        record.outcome = TextOf(json.Member("outcome"));
+        record.confirmation = IntegerOf(json.Member("confirmation"));
+    }
     return record;
 }
 
@@ -184,6 +190,31 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     return record;
 }
 
+void ArchiveReader::FollowMarking(ArchiveRecord& record) {
+    if (record.kind == "km-open" || record.kind == "km-close") {
+        session_.clear();
+    } else if (record.kind == "km-request") {
+        std::optional<MarkingOutcome> outcome = OutcomeNamed(record.outcome);
+        session_.push_back({record.guid, MarkingCodeBytes(record.markingCode),
+                            {outcome.value_or(MarkingOutcome::Valid), false}});
+    } else if (record.kind == "km-confirm") {
+        for (auto code = session_.rbegin(); code != session_.rend(); ++code) {
+            if (code->guid != record.guid) continue;
+            code->check.confirmed = record.confirmation == int64_t{0};
+            break;
+        }
+    } else if (record.IsReceipt() && record.receipt->wellFormed) {
+        auto checkOf = [this](const std::string& bytes) -> std::optional<CodeCheck> {
+            for (auto code = session_.rbegin(); code != session_.rend(); ++code)
+                if (code->bytes == bytes) return code->check;
+            return std::nullopt;
+        };
+        for (Finding& finding : JudgeMarkedPositions(*record.receipt, checkOf))
+            record.findings.push_back(std::move(finding));
+        if (record.document) session_.clear();
+    }
+}
+
 bool ArchiveReader::Read(std::string_view line) {
     if (line.empty()) return true;
     std::optional<ArchiveRecord> record = ReadRecord(line);
@@ -203,6 +234,7 @@ bool ArchiveReader::Read(std::string_view line) {
     if (opening && open_.value_or(false)) record->findings.push_back(ShiftOrderFinding(true));
     if (closing && !open_.value_or(true)) record->findings.push_back(ShiftOrderFinding(false));
     if (record->IsReceipt() && !wasOpen) record->findings.push_back(NoShiftFinding());
+    FollowMarking(*record);
 
     if (opening || !shift_) {
         if (shift_) visitor_.ShiftEnds(*shift_);

@@ -22,7 +22,8 @@ inline constexpr size_t kLongestRecordLine = kLargestPackage + (size_t{1} << 20)
 
 struct ArchiveRecord {
     // shift-open, shift-close, receipt, correction, cash, x-report, text,
-    // fn-operation, settlements, refused, operator-confirm
+    // fn-operation, settlements, refused, operator-confirm; of marked goods
+    // km-open, km-close, km-request, km-result, km-confirm
     std::string kind;
     std::string time;
     std::optional<int64_t> shift, document;
@@ -40,6 +41,10 @@ struct ArchiveRecord {
     Figure amount;         // of cash: in kopecks, below zero taken out
     std::string method, code, reason;  // of a call the register refused
     std::string rule;                  // the rule that refused it; empty: an armed fault
+    // Of a km- record: the request's GUID and code (Base64, as the application
+    // sent it), the check's outcome, and a confirmation's type.
+    std::string guid, markingCode, outcome;
+    std::optional<int64_t> confirmation;
     std::vector<Finding> findings;
     bool beyondBound = false;  // it, or its package, too large to be read
 
@@ -62,6 +67,8 @@ struct ArchiveRecord {
     // What the record does to the drawer's cash: a cash amount, a receipt's
     // cash less change as its operation signs it; 0 for the others.
     int64_t DrawerChange() const;
+    // A step of a marking code's check: no document of its own.
+    bool IsMarking() const { return kind.starts_with("km-"); }
     // A receipt's total signed as the summaries sign it: above zero brought
     // in, below zero paid out; a cash record's amount; empty for the others.
     std::optional<int64_t> SignedTotal() const;
@@ -123,6 +130,9 @@ private:
     // Keeps which documents wait for the operator; a receipt made while the
     // first of them was 30 days old gets a finding.
     void KeepExchange(ArchiveRecord& record);
+    // Follows the session through a km- record; judges a receipt's marked
+    // positions by it, and ends it with a numbered receipt.
+    void FollowMarking(ArchiveRecord& record);
 
     ArchiveVisitor& visitor_;
     std::optional<Shift> shift_;
@@ -130,6 +140,12 @@ private:
     // receipt of shift 0 came before any shift, one of a later shift may be
     // from a shift whose opening the archive no longer holds.
     std::optional<bool> open_;
+    // The codes requested in the marking session so far.
+    struct SessionCode {
+        std::string guid, bytes;
+        CodeCheck check;
+    };
+    std::vector<SessionCode> session_;
     size_t skippedLines_ = 0;
     // Document number to the seconds of its time; the lowest number is the
     // first unsent, whose age blocks the register.

@@ -7,15 +7,25 @@ bool BelowZero(const Figure& money) { return money.value && *money.value < 0; }
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string Guillemets(const std::string& text) { return "«" + text + "»"; }
 
+}  // namespace
+
+std::string PositionName(const Position& position, size_t number, bool russian) {
+    if (russian)
+        return "позиция " + std::to_string(number) +
+               (position.name.empty() ? "" : " " + Guillemets(position.name));
+    return "position " + std::to_string(number) +
+           (position.name.empty() ? "" : " " + Quoted(position.name));
+}
+
+namespace {
+
 // Builds a position's findings, each opened by the position's number and name.
 class PositionChecks {
 public:
     PositionChecks(const Position& position, size_t number, std::vector<Finding>& findings)
         : position_(position), number_(number), findings_(findings) {
-        en_ = "position " + std::to_string(number) +
-              (position.name.empty() ? "" : " " + Quoted(position.name)) + ": ";
-        ru_ = "позиция " + std::to_string(number) +
-              (position.name.empty() ? "" : " " + Guillemets(position.name)) + ": ";
+        en_ = PositionName(position, number, false) + ": ";
+        ru_ = PositionName(position, number, true) + ": ";
     }
 
     void Run() {
@@ -282,4 +292,38 @@ std::vector<Finding> CashFindings(const Figure& amount) {
 Finding CashDrawerFinding(int64_t drawer) {
     return Whole("cash-drawer", "the drawer's cash goes below zero, to " + FormatMoney(drawer),
                  "наличных в кассе меньше нуля: " + FormatMoney(drawer));
+}
+
+std::optional<Finding> MarkingFinding(const Position& position, size_t number) {
+    if (position.markingCode.empty()) return std::nullopt;
+    const std::optional<CodeCheck>& check = position.markingCheck;
+    std::string en = PositionName(position, number, false) + ": ";
+    std::string ru = PositionName(position, number, true) + ": ";
+    if (check && Rejected(check->outcome))
+        return Finding{"marking-rejected", number,
+                       en + "marking code sold though its check said " +
+                           std::string(OutcomeName(check->outcome)),
+                       ru + "код маркировки не прошел проверку"};
+    if (!check || !check->confirmed)
+        return Finding{"marking-unchecked", number,
+                       en + (check ? "marking code not confirmed for sale"
+                                   : "marking code not checked"),
+                       ru + "код маркировки не проверен"};
+    return std::nullopt;
+}
+
+std::vector<Finding> JudgeMarkedPositions(
+    Receipt& receipt, const std::function<std::optional<CodeCheck>(const std::string&)>& checkOf) {
+    std::vector<Finding> findings;
+    size_t number = 0;
+    for (ReceiptLine& line : receipt.lines) {
+        if (line.kind != ReceiptLine::Kind::Position) continue;
+        Position& position = line.position;
+        ++number;
+        if (position.markingCode.empty()) continue;
+        position.markingCheck = checkOf(MarkingCodeBytes(position.markingCode));
+        if (std::optional<Finding> finding = MarkingFinding(position, number))
+            findings.push_back(std::move(*finding));
+    }
+    return findings;
 }

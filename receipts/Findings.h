@@ -2,6 +2,7 @@
 // under a rule name that scripts can rely on, in English and in Russian.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,12 +12,25 @@
 struct Finding {
     // xml, amount, vat, vat-prepayment, payments-short, non-cash-over, range,
     // name, quantity, negative, no-positions, operation; of the archive: no-shift,
-    // shift-order, cash-zero, cash-drawer, operator-backlog; of a call a register
-    // rule refused, the rule: ShiftOrder, ShiftLength, ReceiptCheck, CashDrawer.
+    // shift-order, cash-zero, cash-drawer, operator-backlog, marking-unchecked,
+    // marking-rejected; of a call a register rule refused, the rule: ShiftOrder,
+    // ShiftLength, ReceiptCheck, CashDrawer, MarkingCheck.
     std::string rule;
     std::optional<size_t> position;  // 1 on, as the receipt's positions come; none: the whole
     std::string en, ru;  // whole sentences, the position named in them
 };
+
+// "позиция 2 «Молоко»", "position 2 \"Молоко\"": a position as findings name it.
+std::string PositionName(const Position& position, size_t number, bool russian);
+
+// Of a marked position, by its check as known (Position::markingCheck):
+// marking-rejected when the check said it may not be sold, marking-unchecked
+// when it was never requested or not confirmed with 0.
+std::optional<Finding> MarkingFinding(const Position& position, size_t number);
+// Gives each marked position of the receipt its check, as `checkOf` knows
+// the code by its bytes (MarkingCodeBytes), and returns their findings.
+std::vector<Finding> JudgeMarkedPositions(
+    Receipt& receipt, const std::function<std::optional<CodeCheck>(const std::string&)>& checkOf);
 
 // In the order of the receipt's lines, then the receipt's own; the shift's
 // state is the archive's to judge.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../platform/unicode.h"
+#include "Marking.h"
 
 namespace {
 
@@ -26,6 +27,14 @@ std::optional<int64_t> SmallInteger(std::string_view text) {
     return *millionths / 1000000;
 }
 
+// A code in a GoodCodeData element of its own.
+const std::string* GoodCodeData(const XmlElement& position) {
+    for (const XmlElement& child : position.children)
+        if (child.name == "GoodCodeData")
+            if (const std::string* code = child.Attribute("MarkingCode")) return code;
+    return nullptr;
+}
+
 Position ReadPosition(XmlElement& element) {
     Position position;
     position.rest = RestOf(element);
@@ -41,6 +50,11 @@ Position ReadPosition(XmlElement& element) {
     if (!vat) vat = element.Attribute("TaxSum");
     const std::string* method = element.Attribute("PaymentMethod");
     if (!method) method = element.Attribute("SignMethodCalculation");
+    // Read, and shown where it stands as well.
+    const std::string* marking = element.Attribute("MarkingCode");
+    if (!marking) marking = element.Attribute("GoodCodeData");
+    if (!marking) marking = GoodCodeData(element);
+    if (marking) position.markingCode = *marking;
     for (XmlAttribute& attribute : element.attributes) {
         const std::string& value = attribute.value;
         if (attribute.name == "Name") {
@@ -73,29 +87,9 @@ bool IsPrintable(std::u16string_view text) {
 }  // namespace
 
 std::optional<std::string> PrintableBase64(std::string_view value) {
-    std::string bytes;
-    uint32_t bits = 0;
-    int count = 0;
-    size_t padding = 0;
-    for (char c : value) {
-        int digit = -1;
-        if (c >= 'A' && c <= 'Z') digit = c - 'A';
-        else if (c >= 'a' && c <= 'z') digit = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') digit = c - '0' + 52;
-        else if (c == '+') digit = 62;
-        else if (c == '/') digit = 63;
-        else if (c == '=') { ++padding; continue; }
-        else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-        if (digit < 0 || padding) return std::nullopt;
-        bits = (bits << 6) | static_cast<uint32_t>(digit);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    if (padding > 2 || count >= 6 || bytes.empty()) return std::nullopt;
-    std::optional<std::u16string> text = Utf8ToUtf16Strict(bytes);
+    std::optional<std::string> bytes = DecodeBase64(value);
+    if (!bytes) return std::nullopt;
+    std::optional<std::u16string> text = Utf8ToUtf16Strict(*bytes);
     if (!text || !IsPrintable(*text)) return std::nullopt;
     return bytes;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Decimal.h"
+#include "Marking.h"
 #include "Xml.h"
 
 // As the document's operation type numbers them.
@@ -39,6 +40,10 @@ struct Position {
     std::string vatRate;  // as written; empty when absent
     // PaymentMethod or SignMethodCalculation: 1 to 3 are paid in advance.
     std::optional<int64_t> paymentMethod;
+    // MarkingCode or GoodCodeData, as written (Base64); empty for an unmarked
+    // position. Its check is the archive's to tell: empty when none is known.
+    std::string markingCode;
+    std::optional<CodeCheck> markingCheck;
     // The attributes and child elements not read here, as they stand, under
     // the position's own element name.
     XmlElement rest;

@@ -157,6 +157,14 @@ TEST(IniFile, RemoveTakesOutTheKeysLineAndNothingElse) {
     }
 }
 
+TEST(IniFile, KeysAreThoseReadWouldFindInTheFirstSectionOfTheName) {
+    IniFile ini(std::string("; a comment\r\n[g]\r\nA=1\r\n[F]\r\n  B = 1\r\nnot a key\r\nC=\r\nB=2\r\n"
+                            "[H]\r\nD=1\r\n[f]\r\nE=1\r\n"));
+    EXPECT_EQ(ini.Keys("F"), (std::vector<std::u16string>{u"B", u"C", u"B"}));
+    EXPECT_EQ(ini.Keys("X"), std::vector<std::u16string>{});
+    EXPECT_EQ(IniFile(Utf16(u"[F]\r\nЖ=1")).Keys("F"), std::vector<std::u16string>{u"Ж"});
+}
+
 // Files made of the pieces that shape an INI file, in every encoding: a write
 // must never fail, must be read back, and must leave every other key as it was;
 // so must taking the key out again.

@@ -6,6 +6,7 @@
 #include "Decimal.h"
 #include "Findings.h"
 #include "Json.h"
+#include "Marking.h"
 #include "Receipt.h"
 #include "Xml.h"
 
@@ -251,6 +252,7 @@ TEST(Receipt, KeepsWhatItDoesNotReadUnderItsElement) {
     EXPECT_EQ(receipt.rest[1].attributes.at(0).name, "Bonus");
 
     const Position& position = receipt.lines.at(0).position;
+    EXPECT_EQ(position.markingCode, "0104");
     EXPECT_EQ(position.rest.attributes.at(0).name, "MarkingCode");
     ASSERT_EQ(position.rest.children.size(), 2u);
     EXPECT_EQ(position.rest.children[0].children.at(0).name, "Inner");
@@ -545,6 +547,94 @@ TEST(Archive, FindsTheDrawersCashBelowZero) {
                                                "cash: наличных в кассе меньше нуля: -5.01",
                                                "receipt: наличных в кассе меньше нуля: -0.01",
                                                "cash: наличных в кассе меньше нуля: -1.00"}));
+}
+
+TEST(Marking, CodesAsApplicationsWriteThem) {
+    const std::string code = "0104601234567890215abc\x1d" "93AbCd";
+    EXPECT_EQ(DecodeBase64(EncodeBase64(code)), code);
+    for (std::string bytes : {"a", "ab", "abc", "abcd"}) EXPECT_EQ(DecodeBase64(EncodeBase64(bytes)), bytes);
+    EXPECT_EQ(EncodeBase64("ab"), "YWI=");
+    EXPECT_EQ(DecodeBase64("YW\r\nI="), "ab");
+    for (const char* none : {"", "Y", "YW=I", "YWI===", "Y*I="}) EXPECT_FALSE(DecodeBase64(none)) << none;
+    // The same code however the application spelled its Base64.
+    EXPECT_EQ(MarkingCodeBytes("YWI="), MarkingCodeBytes("YWI"));
+    EXPECT_EQ(GtinOf(code), "04601234567890");
+    EXPECT_EQ(GtinOf("\x1d" + code), "04601234567890");
+    EXPECT_FALSE(GtinOf("0204601234567890"));
+    EXPECT_FALSE(GtinOf("010460123456789"));
+    EXPECT_EQ(ShownMarkingCode(EncodeBase64(code)), "0104601234567890215abc<GS>93AbCd");
+    EXPECT_EQ(ShownMarkingCode("AAEC"), "AAEC");  // bytes that are no text: as written
+}
+
+// A record of the marking flow, as the register writes it.
+std::string Km(const std::string& kind, const std::string& members) {
+    return "{\"kind\":\"km-" + kind + "\",\"register\":1,\"time\":\"2026-12-21T10:00:00\",\"shift\":1" +
+           members + ",\"input\":{}}\n";
+}
+std::string Request(const std::string& guid, const std::string& code, const std::string& outcome) {
+    return Km("request", ",\"guid\":\"" + guid + "\",\"markingCode\":\"" + EncodeBase64(code) +
+                             "\",\"plannedStatus\":1,\"outcome\":\"" + outcome + "\"");
+}
+std::string Confirm(const std::string& guid, int type) {
+    return Km("confirm", ",\"guid\":\"" + guid + "\",\"confirmation\":" + std::to_string(type));
+}
+// A sale of 1.00 a position, each marked with the attributes given.
+std::string MarkedSale(int document, const std::vector<std::string>& marks) {
+    std::string positions;
+    for (const std::string& mark : marks)
+        positions += "<FiscalString Name=\\\"Товар\\\" Quantity=\\\"1\\\" PriceWithDiscount=\\\"1\\\" "
+                     "AmountWithDiscount=\\\"1\\\" " + mark + "</FiscalString>";
+    return Line("receipt", 1, document,
+                "{\"CheckPackage\":\"<CheckPackage><Parameters OperationType=\\\"1\\\"/><Positions>" +
+                    positions + "</Positions><Payments Cash=\\\"" + std::to_string(marks.size()) +
+                    "\\\"/></CheckPackage>\"}");
+}
+std::string Mark(const std::string& code) { return "MarkingCode=\\\"" + EncodeBase64(code) + "\\\">"; }
+
+TEST(Archive, JudgesMarkedPositionsByTheSessionsRequests) {
+    std::string archive =
+        Line("shift-open", 1, 1, "{}") + Km("open", "") +
+        Request("g1", "A-valid", "valid") + Confirm("g1", 0) +
+        Request("g2", "B-invalid", "invalid") + Confirm("g2", 1) +
+        Request("g3", "C-status", "status") + Confirm("g3", 0) +
+        Request("g4", "D-unconfirmed", "valid") +
+        Request("g5", "F-offline", "offline") + Confirm("g5", 0) +
+        // Requested again: the latest request counts.
+        Request("g6", "B-invalid", "invalid") +
+        MarkedSale(2, {Mark("A-valid"),
+                       ">" "<GoodCodeData MarkingCode=\\\"" + EncodeBase64("B-invalid") + "\\\"/>",
+                       Mark("C-status"), Mark("D-unconfirmed"), Mark("E-never"), Mark("F-offline"),
+                       ">"}) +
+        // The numbered receipt ended the session; so does the next one's opening.
+        MarkedSale(3, {Mark("A-valid")}) +
+        Request("g7", "A-valid", "valid") + Confirm("g7", 0) + Km("open", "") +
+        MarkedSale(4, {Mark("A-valid")}) +
+        Request("g8", "A-valid", "valid") + Confirm("g8", 0) + MarkedSale(5, {Mark("A-valid")});
+    Recorded recorded;
+    ArchiveReader reader(recorded);
+    ReadArchiveText(archive, reader);
+    std::vector<std::vector<std::pair<std::string, size_t>>> found;
+    std::vector<std::vector<MarkingSign>> signs;
+    for (const ArchiveRecord& record : recorded.records) {
+        if (!record.IsReceipt()) continue;
+        found.emplace_back();
+        for (const Finding& finding : record.findings) found.back().emplace_back(finding.rule, *finding.position);
+        signs.emplace_back();
+        for (const ReceiptLine& line : record.receipt->lines)
+            if (!line.position.markingCode.empty()) signs.back().push_back(SignOf(line.position.markingCheck));
+    }
+    using S = MarkingSign;
+    EXPECT_EQ(found, (std::vector<std::vector<std::pair<std::string, size_t>>>{
+                         {{"marking-rejected", 2}, {"marking-rejected", 3},
+                          {"marking-unchecked", 4}, {"marking-unchecked", 5}},
+                         {{"marking-unchecked", 1}},
+                         {{"marking-unchecked", 1}},
+                         {}}));
+    EXPECT_EQ(signs, (std::vector<std::vector<MarkingSign>>{
+                         {S::Valid, S::NotValid, S::NotValid, S::Valid, S::NotChecked, S::NotChecked},
+                         {S::NotChecked}, {S::NotChecked}, {S::Valid}}));
+    EXPECT_EQ(recorded.records[2].guid, "g1");
+    EXPECT_TRUE(recorded.records[2].IsMarking());
 }
 
 }  // namespace

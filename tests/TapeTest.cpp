@@ -4,6 +4,7 @@
 #include <utf8proc.h>
 
 #include "DisplayWidth.h"
+#include "Marking.h"
 #include "Tape.h"
 #include "TapeWords.h"
 
@@ -74,6 +75,42 @@ TEST(Tape, EveryLineFitsFortyEightColumnsAndKeepsMarksWithTheirLetters) {
         }
         EXPECT_GT(lines, 20u);
     }
+}
+
+// Three marked positions, as the acceptance names them: checked and valid,
+// never checked, checked invalid and sold all the same.
+TEST(Tape, MarksEachMarkedPositionWithItsCheck) {
+    auto request = [](const char* guid, const char* code, const char* outcome) {
+        return std::string("{\"kind\":\"km-request\",\"time\":\"2026-12-22T08:05:00\",\"shift\":1,\"guid\":\"") +
+               guid + "\",\"markingCode\":\"" + EncodeBase64(code) + "\",\"outcome\":\"" + outcome +
+               "\",\"input\":{}}\n{\"kind\":\"km-confirm\",\"time\":\"2026-12-22T08:05:01\",\"shift\":1,"
+               "\"guid\":\"" + guid + "\",\"confirmation\":0,\"input\":{}}\n";
+    };
+    auto position = [](const char* name, const char* code) {
+        return std::string("<FiscalString Name=\\\"") + name +
+               "\\\" Quantity=\\\"1\\\" PriceWithDiscount=\\\"1\\\" AmountWithDiscount=\\\"1\\\" "
+               "MarkingCode=\\\"" + EncodeBase64(code) + "\\\"/>";
+    };
+    std::string archive =
+        "{\"kind\":\"shift-open\",\"time\":\"2026-12-22T08:00:00\",\"shift\":1,\"doc\":1,\"input\":{}}\n" +
+        request("g1", "0104601234567890215abc\x1d" "93AbCd", "valid") + request("g3", "0104601234567890215xyz", "invalid") +
+        "{\"kind\":\"receipt\",\"time\":\"2026-12-22T08:10:00\",\"shift\":1,\"doc\":2,"
+        "\"fiscalSign\":\"1\",\"input\":{\"CheckPackage\":\"<CheckPackage><Parameters "
+        "OperationType=\\\"1\\\"/><Positions>" +
+        position("Молоко", "0104601234567890215abc\x1d" "93AbCd") + position("Сыр", "0104601234567890215def") +
+        position("Вода", "0104601234567890215xyz") + "</Positions><Payments Cash=\\\"3\\\"/></CheckPackage>\"}}\n";
+    std::string russian = Text(archive, TapeLanguage::Russian);
+    for (const char* line : {"[М+] Молоко\n", " 0104601234567890215abc<GS>93AbCd\n",
+                             "  КМ ПРОВЕРЕН, ВАЛИДЕН\n", "[М] Сыр\n", "  КМ НЕ ЗАПРАШИВАЛСЯ\n",
+                             "[М-] Вода\n", "  КМ НЕ ВАЛИДЕН\n",
+                             "!! позиция 2 «Сыр»: код маркировки не проверен\n",
+                             "!! позиция 3 «Вода»: код маркировки не прошел"})
+        EXPECT_NE(russian.find(line), std::string::npos) << line << russian;
+    // The requests are steps of the flow, not documents: no slip of their own.
+    EXPECT_EQ(russian.find("KM-"), std::string::npos) << russian;
+    std::string english = Text(archive, TapeLanguage::English);
+    for (const char* line : {"[M+] Молоко\n", "[M] Сыр\n", "[M-] Вода\n", "  CODE NOT VALID\n"})
+        EXPECT_NE(english.find(line), std::string::npos) << line << english;
 }
 
 // Control characters in a package's names and texts: each shown as one

@@ -42,7 +42,11 @@ NOT_AN_ADDIN = r"C:\windows\system32\kernel32.dll" if WINDOWS else loaded_librar
 # The equipment library's 4.x order, and the 3.x one.
 DEMO_4 = ["GetInterfaceRevision", "GetDescription", "EquipmentParameters", "ConnectEquipment",
           "GetDataKKT", "GetLineLength", "GetCurrentStatus", "OpenShift", "ProcessCheck",
-          "ProcessCheck", "ProcessCheck", "ProcessCorrectionCheck", "CashInOutcome",
+          "ProcessCheck", "ProcessCheck",
+          # a marked position checked and sold, and a second code checked and left out
+          "OpenSessionRegistrationKM", "RequestKM", "GetProcessingKMResult", "ConfirmKM",
+          "RequestKM", "GetProcessingKMResult", "ConfirmKM", "ProcessCheck",
+          "ProcessCorrectionCheck", "CashInOutcome",
           "PrintXReport", "CloseShift", "SetApplicationInformation", "DisconnectEquipment"]
 DEMO_3 = ["SetParameter", "Open", "GetDataKKT", "GetCurrentStatus", "OpenShift", "ProcessCheck",
           "ProcessCheck", "ProcessCheck", "ProcessCorrectionCheck", "CloseShift", "Close"]
@@ -87,15 +91,15 @@ def kinds_and_values(params):
     return [(p["kind"], p["value"]) for p in params]
 
 
-def state(number):
-    """The MAIN section of a register's state file, or None when there is none."""
+def state(number, section="MAIN"):
+    """A section of a register's state file, MAIN by default, or None when there is none."""
     path = os.path.join(PROFILE, "1C", "1cv8", "Vestrel", f"Vestrel_{number}.txt")
     if not os.path.isfile(path):
         return None
     parser = configparser.ConfigParser()
     parser.optionxform = str
-    parser.read(path, encoding="ascii")
-    return dict(parser["MAIN"])
+    parser.read(path, encoding="cp1251" if WINDOWS else "utf-8")
+    return dict(parser[section])
 
 
 def expect_one_line_failure(test, result, status, message, json_output=False):
@@ -852,6 +856,84 @@ class Faults(unittest.TestCase):
                 self.assertIn(message, err)
 
 
+class Marking(unittest.TestCase):
+    """marking arms the answers of a register's marking-code checks in its state file."""
+
+    CODE = "0104601234567890215abcDEF\x1d93AbCd"
+
+    def test_arming_listing_and_clearing(self):
+        def ok(*args):
+            status, out, err = run("--npp", "91", "marking", *args)
+            self.assertEqual((status, err), (0, ""), args)
+            return out
+
+        self.assertEqual(ok(), "register 91: every code valid\n")
+        self.assertFalse(os.path.exists(state_file(91)))
+        shown = "0104601234567890215abcDEF<GS>93AbCd"
+        # The raw code with its separator written either way, or in Base64: one key.
+        self.assertEqual(ok("0104601234567890215abcDEF\\x1d93AbCd", "invalid"),
+                         f"register 91: code {shown} answers invalid\n")
+        base64 = __import__("base64").b64encode(self.CODE.encode()).decode()
+        ok("--base64", base64, "pending", "3")
+        ok("--gtin", "04601234567890", "fail", "Нет связи с ОИСМ")
+        width = len("code " + shown) + 2
+        self.assertEqual(ok(), f"register 91:\n  {'code ' + shown:{width}}pending 3\n"
+                               f"  {'GTIN 04601234567890':{width}}fail Нет связи с ОИСМ\n")
+        self.assertEqual(state(91, "MARKING"), {
+            "CODE-" + self.CODE.encode().hex().upper(): "pending 3",
+            "GTIN-04601234567890": "fail Нет связи с ОИСМ"})
+        self.assertEqual(run_json("--npp", "91", "marking")["marking"][1],
+                         {"key": "GTIN-04601234567890", "code": None, "gtin": "04601234567890",
+                          "outcome": "fail Нет связи с ОИСМ"})
+        self.assertEqual(ok("--clear", shown), f"register 91: removed\n  code {shown}  pending 3\n")
+        self.assertEqual(ok("--clear"), "register 91: removed\n"
+                                        "  GTIN 04601234567890  fail Нет связи с ОИСМ\n")
+        self.assertEqual(ok("--clear"), "register 91: nothing was armed\n")
+
+    def test_a_code_requested_in_one_process_is_confirmed_in_another(self):
+        def call(cls, *args):
+            return run_json("--npp", "93", "--class", cls, "call", *args)
+
+        code = __import__("base64").b64encode(self.CODE.encode()).decode()
+        call("TMyClass4", "OpenShift")
+        call("TMyClass4", "OpenSessionRegistrationKM")
+        request = call("TMyClass4", "RequestKM",
+                       f'RequestKM=wstr:<RequestKM GUID="g-93" MarkingCode="{code}" PlannedStatus="1"/>')
+        self.assertIn('CheckingResult="true"', request["params"][2]["value"])
+        # Another process, another class: one session on the register.
+        result = call("TMyClass3", "GetProcessingKMResult")
+        self.assertIn('GUID="g-93" Result="true" ResultCode="15"', result["params"][1]["value"])
+        self.assertEqual(result["params"][2]["value"], 0)
+        self.assertTrue(call("TMyClass3", "ConfirmKM", "GUID=wstr:g-93", "ConfirmationType=int:0")["return"]["value"])
+        sale = ('CheckPackage=wstr:<CheckPackage><Parameters OperationType="1"/><Positions>'
+                '<FiscalString Name="Молоко" Quantity="1" PriceWithDiscount="90" AmountWithDiscount="90" '
+                f'VATRate="none" MarkingCode="{code}"/></Positions><Payments Cash="90"/></CheckPackage>')
+        call("TMyClass4", "ProcessCheck", sale)
+        self.assertEqual(run("--npp", "93", "check")[:2], (0, ""))
+        shown = self.CODE.replace("\x1d", "<GS>")
+        self.assertEqual(run_json("--npp", "93", "tape")[-1]["positions"][0]["marking"],
+                         {"markingCode": code, "code": shown, "check": "valid", "confirmed": True})
+        # The receipt ended the session: the same code again was never checked in it.
+        call("TMyClass4", "ProcessCheck", sale)
+        status, out, _ = run("--npp", "93", "check")
+        self.assertEqual((status, out), (1, 'document 3: position 1 "Молоко": marking code not checked\n'))
+
+    def test_what_it_refuses(self):
+        for args, message in [
+            (["X"], "marking needs a code and an outcome"),
+            (["X", "sold"], '"sold" is not an outcome; the outcomes are: valid, invalid, status, '
+                            "offline, pending N or fail TEXT"),
+            (["X", "pending", "many"], '"pending many" is not an outcome'),
+            (["--gtin", "4601234567890", "valid"], "--gtin needs the 14 digits of a GTIN"),
+            (["--base64", "not base64!", "valid"], "--base64 needs a code in Base64"),
+            (["--base64", "YWI=", "--gtin", "04601234567890", "valid"], "not both"),
+            (["--gtin", "04601234567890"], "marking needs an outcome"),
+        ]:
+            with self.subTest(args=args):
+                expect_one_line_failure(self, run("--npp", "92", "marking", *args), 2, message)
+        self.assertFalse(os.path.exists(state_file(92)))
+
+
 class Rules(unittest.TestCase):
     """rules and shift-opened switch a register's rules and date its shift."""
 
@@ -861,22 +943,23 @@ class Rules(unittest.TestCase):
         return out
 
     def table(self, *states):
-        names = ["ShiftOrder", "ShiftLength", "ReceiptCheck", "ShiftCounters", "CashDrawer"]
+        names = ["ShiftOrder", "ShiftLength", "ReceiptCheck", "ShiftCounters", "CashDrawer",
+                 "MarkingCheck"]
         return "".join(f"  {name:16}{state}\n" for name, state in zip(names, states))
 
     def test_switching_rules_and_listing_them(self):
-        self.assertEqual(self.ok("--npp", "61", "rules"), "register 61:\n" + self.table(*["off"] * 5))
+        self.assertEqual(self.ok("--npp", "61", "rules"), "register 61:\n" + self.table(*["off"] * 6))
         self.assertFalse(os.path.exists(state_file(61)))
         self.assertEqual(self.ok("--npp", "61", "rules", "on", "shiftorder", "ShiftCounters"),
-                         "register 61:\n" + self.table("on", "off", "off", "on", "off"))
+                         "register 61:\n" + self.table("on", "off", "off", "on", "off", "off"))
         self.assertEqual(read_bytes(state_file(61)), b"[RULES]\r\nShiftOrder=1\r\nShiftCounters=1\r\n")
         self.assertEqual(run_json("--npp", "61", "rules"), {"register": 61, "rules": {
             "ShiftOrder": True, "ShiftLength": False, "ReceiptCheck": False, "ShiftCounters": True,
-            "CashDrawer": False}})
-        self.assertEqual(self.ok("--npp", "61", "rules", "on"), "register 61:\n" + self.table(*["on"] * 5))
+            "CashDrawer": False, "MarkingCheck": False}})
+        self.assertEqual(self.ok("--npp", "61", "rules", "on"), "register 61:\n" + self.table(*["on"] * 6))
         self.assertEqual(self.ok("--npp", "61", "rules", "off", "SHIFTLENGTH"),
-                         "register 61:\n" + self.table("on", "off", "on", "on", "on"))
-        self.assertEqual(self.ok("--npp", "61", "rules", "off"), "register 61:\n" + self.table(*["off"] * 5))
+                         "register 61:\n" + self.table("on", "off", "on", "on", "on", "on"))
+        self.assertEqual(self.ok("--npp", "61", "rules", "off"), "register 61:\n" + self.table(*["off"] * 6))
 
     def test_a_shift_under_the_rules(self):
         self.ok("--npp", "62", "rules", "on", "ShiftOrder", "ShiftLength", "ShiftCounters")

@@ -62,7 +62,7 @@ READ = {"Name", "Quantity", "Price", "PriceWithDiscount", "Amount", "AmountWithD
         "SignMethodCalculation", "OperationType", "PaymentType", "Cash", "ElectronicPayment",
         "CashLessType1", "CashLessType2", "CashLessType3", "AdvancePayment", "Credit",
         "CashProvision", "PrePayment", "PostPayment", "Barter", "BarcodeType", "Barcode",
-        "Type", "Value", "ValueBase64"}
+        "Type", "Value", "ValueBase64", "MarkingCode"}
 
 
 def package(name):
@@ -94,7 +94,23 @@ class Archive:
     def close(self):
         return self.add("shift-close", {"InputParameters": None})
 
+    def checked(self, xml):
+        """Each marked position's code requested and confirmed first, as an application does."""
+        try:
+            positions = ElementTree.fromstring(xml).iter("FiscalString")
+        except ElementTree.ParseError:
+            return
+        for number, element in enumerate(positions):
+            if not element.get("MarkingCode"):
+                continue
+            guid = f"g{self.document}-{number}"
+            for kind, members in (("km-request", {"outcome": "valid"}), ("km-confirm", {"confirmation": 0})):
+                self.lines.append(json.dumps(
+                    {"kind": kind, "register": 1, "time": "2026-12-21T10:00:00", "shift": self.shift,
+                     "guid": guid, "markingCode": element.get("MarkingCode"), **members, "input": {}}))
+
     def receipt(self, kind, xml):
+        self.checked(xml)
         if kind == "receipt":
             return self.add(kind, {"Electronically": False, "CheckPackage": xml})
         return self.add(kind, {"CheckCorrectionPackage": xml})
@@ -304,7 +320,9 @@ class DocumentJson(unittest.TestCase):
             self.assertEqual((status, err), (0, ""), command)
             outputs[command] = json.loads(out)
         outputs["check"] = outputs["check"]["documents"]
-        outputs["journal"] = [record["reading"] for record in outputs["journal"]]
+        # The marking check's steps are in the journal, and are no documents.
+        outputs["journal"] = [record["reading"] for record in outputs["journal"]
+                              if not record["reading"]["kind"].startswith("km-")]
         self.assertEqual(outputs["tape"], outputs["check"])
         self.assertEqual(outputs["journal"], outputs["check"])
         documents = outputs["check"]

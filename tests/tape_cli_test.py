@@ -133,9 +133,11 @@ class Tape(unittest.TestCase):
         # Every document as the tape prints it, with its findings beside it.
         self.assertEqual(page.documents, slips_of(expected("tape.ru.txt")))
         # Per shift, its link and one to each document with a finding (the 20th
-        # record, cash of 0, has no number).
+        # record, cash of 0, has no number; document 20 sold a marked position
+        # unchecked).
         self.assertEqual(page.links, ["#shift-1"] + [f"#document-{n}" for n in range(6, 16)] +
-                         ["#record-20", "#shift-2", "#document-17", "#document-18", "#shift-3"])
+                         ["#record-20", "#shift-2", "#document-17", "#document-18", "#shift-3",
+                          "#document-20"])
         self.assertEqual(read_qr_codes(), QR_CODES)
 
     def test_a_4x_register_prints_its_own_data_and_signs(self):
@@ -143,7 +145,7 @@ class Tape(unittest.TestCase):
         status, out, err = run("--json", "--npp", "7", "journal")
         self.assertEqual((status, err), (0, ""))
         receipts = [r for r in json.loads(out) if r["kind"] in ("receipt", "correction")]
-        self.assertEqual(len(receipts), 4)
+        self.assertEqual(len(receipts), 5)
         identity = receipts[0]["identity"]
         status, tape, err = run("--npp", "7", "tape")
         self.assertEqual((status, err), (0, ""))
@@ -153,6 +155,10 @@ class Tape(unittest.TestCase):
             self.assertIn(identity[key], receipt_slips[0], key)
         for record in receipts:
             self.assertIn(record["fiscalSign"], tape)
+        # The marked position, checked and valid; the code left out is on no slip.
+        self.assertIn("[М+] Молоко 3,2%\n", tape)
+        self.assertIn(" 010460123456789021vstrlDEMO0001<GS>93Ab12\n  КМ ПРОВЕРЕН, ВАЛИДЕН\n", tape)
+        self.assertNotIn("DEMO0002", tape)
         if WINDOWS:
             return  # the page's pictures are read back on Linux
         page_file = os.path.join(PROFILE, "register-7.html")

@@ -221,6 +221,7 @@ void WritePage(const HostOptions& options) {
 class TapeJson : public ArchiveVisitor {
 public:
     void Record(const ArchiveRecord& record, std::string_view, const Shift& shift) override {
+        if (record.IsMarking()) return;
         text += (any_ ? ",\n" : "[\n") + DocumentJson(record, &shift);
         any_ = true;
     }

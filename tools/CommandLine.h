@@ -35,7 +35,8 @@ struct HostOptions {
     bool newOnly = false;          // tape --follow: only what is recorded from now on
     bool keepGoing = false;        // script: on past a call that returns false
     std::optional<int32_t> times;  // fault: how many calls fail
-    bool clear = false;            // fault: remove instead of arming; journal: empty it
+    bool clear = false;            // fault, marking: remove instead of arming; journal: empty it
+    std::optional<std::string> base64, gtin;  // marking: the code as sent, or every code of a GTIN
     std::string command;           // the name of a row of kCommands; empty with --help or --version
     std::vector<std::string> operands;  // after the command's name
 };

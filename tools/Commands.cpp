@@ -5,6 +5,7 @@
 #include "HostError.h"
 #include "LibraryCommands.h"
 #include "OperatorCommands.h"
+#include "MarkingCommands.h"
 #include "RuleCommands.h"
 #include "SettingCommands.h"
 
@@ -38,6 +39,8 @@ void RunSettings(CommandRun& run) { run.out = RunSettingCommand(run.options); }
 void RunOperator(CommandRun& run) { run.out = RunOperatorCommand(run.options); }
 
 void RunClock(CommandRun& run) { run.out = RunClockCommand(run.options); }
+
+void RunMarking(CommandRun& run) { run.out = RunMarkingCommand(run.options); }
 
 void SetNumber(int32_t& field, std::string_view option, int32_t lowest, const std::string& value) {
     if (!ParseWholeNumber(value, lowest, field))
@@ -171,6 +174,8 @@ const CommandSpec kCommands[] = {
      "  ShiftLength    no receipt or cash on a shift over 24 hours old (code 5)\n"
      "  ReceiptCheck   no receipt with a finding of check (code 6)\n"
      "  ShiftCounters  CloseShift tells the shift's receipts and documents\n"
+     "  MarkingCheck   no marking request outside a session (code 8), no receipt\n"
+     "                 with a code not checked and confirmed, or found invalid (code 9)\n"
      "No library is loaded.\n",
      "rules\nrules on\nrules on ShiftOrder ShiftCounters\nrules off ShiftLength",
      0, SIZE_MAX, true, RunRules, nullptr},
@@ -216,6 +221,26 @@ const CommandSpec kCommands[] = {
      "and the storage's validity. No library is loaded.\n",
      "clock\nclock +31\nclock 2027-02-01T10:00:00\nclock now",
      0, 1, true, RunClock, nullptr},
+    {"marking", "marking [CODE|--base64 CODE|--gtin GTIN OUTCOME | --clear [CODE]]",
+     "how the register's marking-code checks answer, per code or GTIN",
+     "Arms the answer of the check of a marking code (RequestKM and\n"
+     "GetProcessingKMResult): CODE as printed (a group separator written as \\x1d\n"
+     "or <GS>), --base64 CODE as the application sends it, or --gtin GTIN for\n"
+     "every code whose GTIN (the 14 digits after 01) it is. OUTCOME is one of:\n"
+     "  valid      the default: ResultCode 15\n"
+     "  invalid    the code is not valid: ResultCode 5\n"
+     "  status     valid, but its status forbids the sale: ResultCode 7\n"
+     "  offline    the operator cannot be reached: RequestStatus 2, ResultCode 3\n"
+     "  pending N  RequestStatus 1 for the first N polls, then valid\n"
+     "  fail TEXT  RequestKM fails with TEXT\n"
+     "Without arguments lists what is armed; --clear removes it all, or one code's.\n"
+     "No library is loaded.\n",
+     "marking \"0104601234567890215abcDEF<GS>93AbCd\" invalid\n"
+     "marking --base64 MDEwNDYwMTIzNDU2Nzg5MDIxQUJDMTIz pending 3\n"
+     "marking --gtin 04601234567890 fail \"Нет связи с ОИСМ\"\n"
+     "marking\n"
+     "marking --clear",
+     0, 3, true, RunMarking, CheckMarkingCommand},
 };
 const size_t kCommandCount = std::size(kCommands);
 
@@ -277,7 +302,12 @@ const OptionRow kOptions[] = {
      [](HostOptions& o, const std::string&) { o.newOnly = true; }},
     {"--keep-going", 0, "", "script", "script: go on past a call that returns false",
      [](HostOptions& o, const std::string&) { o.keepGoing = true; }},
-    {"--clear", 0, "", "fault journal", "fault: remove faults; journal: empty the archive",
+    {"--base64", 0, "CODE", "marking", "marking: the code in Base64, as the application sends it",
+     [](HostOptions& o, const std::string& v) { o.base64 = v; }},
+    {"--gtin", 0, "GTIN", "marking", "marking: every code of the GTIN",
+     [](HostOptions& o, const std::string& v) { o.gtin = v; }},
+    {"--clear", 0, "", "fault journal marking",
+     "fault, marking: remove what is armed; journal: empty the archive",
      [](HostOptions& o, const std::string&) { o.clear = true; }},
     {"--version", 'V', "", "-", "the versions of this program and of the add-in it loads",
      [](HostOptions& o, const std::string&) { o.version = true; }},

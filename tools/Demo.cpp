@@ -1,5 +1,9 @@
 #include "Demo.h"
 
+#include "Marking.h"
+#include "MarkingSession.h"
+#include "StateStore.h"
+
 namespace {
 
 // The documents the subsystem passes in. The register only numbers what it is
@@ -90,6 +94,38 @@ const std::string kCorrectionAttributes =
     " CorrectionType=\"0\" CorrectionBaseName=\"Продажа без чека\" "
     "CorrectionBaseDate=\"2026-12-20T00:00:00\" CorrectionBaseNumber=\"1\"";
 
+// The demo's marked goods: one code that passes its check, and one armed
+// invalid, which is left out of the sale after its check.
+const std::string kValidCode = "010460123456789021vstrlDEMO0001\x1d" "93Ab12";
+const std::string kInvalidCode = "010460123456789021vstrlDEMO0002\x1d" "93Cd34";
+
+// A code's check: the request, its result, the confirmation of `type`.
+std::vector<DemoStep> CheckOf(const std::string& code, const std::string& guid, int type) {
+    return {
+        {"RequestKM", {"RequestKM=" + kHeader + "<RequestKM GUID=\"" + guid + "\" MarkingCode=\"" +
+                       EncodeBase64(code) + "\" PlannedStatus=\"1\" Quantity=\"1\"/>"}},
+        {"GetProcessingKMResult", {}},
+        {"ConfirmKM", {"GUID=wstr:" + guid, "ConfirmationType=int:" + std::to_string(type)}},
+    };
+}
+
+std::vector<DemoStep> MarkedSale() {
+    std::vector<DemoStep> steps = {{"OpenSessionRegistrationKM", {}}};
+    for (DemoStep& step : CheckOf(kValidCode, "vestrel-demo-1", 0)) steps.push_back(std::move(step));
+    for (DemoStep& step : CheckOf(kInvalidCode, "vestrel-demo-2", 1)) steps.push_back(std::move(step));
+    steps.push_back(
+        {"ProcessCheck",
+         {"Electronically=bool:false",
+          "CheckPackage=" + kHeader + "<CheckPackage><Parameters CashierName=\"Иванова А. П.\" "
+              "CashierINN=\"7701234567\" OperationType=\"1\" TaxationSystem=\"0\"/><Positions>"
+              "<FiscalString Name=\"Молоко 3,2%\" Quantity=\"1\" PriceWithDiscount=\"89.90\" "
+              "AmountWithDiscount=\"89.90\" DiscountAmount=\"0\" MeasureOfQuantity=\"0\" VATRate=\"10\" "
+              "PaymentMethod=\"4\" CalculationSubject=\"33\" MarkingCode=\"" + EncodeBase64(kValidCode) +
+              "\"/></Positions><Payments Cash=\"89.90\" ElectronicPayment=\"0\" PrePayment=\"0\" "
+              "PostPayment=\"0\" Barter=\"0\"/></CheckPackage>"}});
+    return steps;
+}
+
 std::vector<DemoStep> Revision4(int32_t registerNumber) {
     const std::string cashier = "InputParameters=" + kCashierXml;
     std::vector<DemoStep> steps = {
@@ -106,6 +142,7 @@ std::vector<DemoStep> Revision4(int32_t registerNumber) {
         {"OpenShift", {cashier}},
     };
     for (DemoStep& receipt : Receipts()) steps.push_back(std::move(receipt));
+    for (DemoStep& step : MarkedSale()) steps.push_back(std::move(step));
     std::vector<DemoStep> rest = {
         {"ProcessCorrectionCheck",
          {"Electronically=bool:false", "CheckPackage=" + Package(10, "Cash", "", kCorrectionData)}},
@@ -144,4 +181,12 @@ std::vector<DemoStep> DemoSteps(std::string_view className, int32_t registerNumb
     if (className == "TMyClass4") return Revision4(registerNumber);
     if (className == "TMyClass3") return Revision3(registerNumber);
     return Revision2004(registerNumber);
+}
+
+void PrepareDemo(std::string_view className, int32_t registerNumber) {
+    if (className != "TMyClass4") return;
+    StateFile state(StateFile::PathOf(registerNumber), StateFile::Access::Update);
+    std::string before = state.Contents().Bytes();
+    ArmOutcome(state.Contents(), CodeKey(kInvalidCode), {ArmedOutcome::Kind::Invalid});
+    if (state.Contents().Bytes() != before) state.Save();
 }

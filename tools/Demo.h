@@ -18,3 +18,7 @@ struct DemoStep {
 // TMyClass4: the 4.x order, connected by ConnectEquipment; TMyClass3: the 3.x
 // order; any other class TMyClass's 2004 one.
 std::vector<DemoStep> DemoSteps(std::string_view className, int32_t registerNumber);
+
+// What the demo of the class needs in the register's state file before its
+// calls: for TMyClass4 its second marking code armed invalid.
+void PrepareDemo(std::string_view className, int32_t registerNumber);

@@ -70,6 +70,7 @@ void RunDemo(CommandRun& run) {
     RegisterSession session(library, run.options.className);
     RecordSteps(session, run);
     const int32_t number = run.options.npp;
+    PrepareDemo(run.options.className, number);
     if (!run.options.json)
         run.out = "Vestrel demo session, register " + std::to_string(number) + ", " +
                   Source(run.options, library) + "\n";

@@ -22,6 +22,9 @@ std::string Number(const std::optional<int64_t>& number) {
 std::string OperationOf(const ArchiveRecord& record) {
     if (record.IsReceipt() && record.receipt->wellFormed) return OperationName(record.receipt->operation);
     if (record.kind == "cash" && record.amount.value) return *record.amount.value < 0 ? "cash out" : "cash in";
+    if (record.kind == "km-confirm" && record.confirmation)
+        return *record.confirmation == 0 ? "confirm sale" : "confirm no sale";
+    if (record.kind == "km-request" || record.kind == "km-result") return record.outcome;
     if (record.kind == "refused") return record.method;
     return "";
 }
@@ -50,6 +53,11 @@ void JournalTable::Record(const ArchiveRecord& record, std::string_view, const S
     text += Row(record.time, record.kind, Number(record.document), Number(record.shift),
                 OperationOf(record), total ? FormatMoney(*total) : "",
                 std::to_string(record.findings.size()));
+    // A request's code after its row: the table has no column wide enough.
+    if (record.kind == "km-request") {
+        text.pop_back();
+        text += "  " + ShownMarkingCode(record.markingCode) + "\n";
+    }
     // A refused call's code and reason, as the tape shows them.
     if (record.kind == "refused")
         text.insert(text.size() - 1, "  code " + record.code + ": " + record.reason);
@@ -73,6 +81,7 @@ CheckReport::CheckReport(bool json, bool junit, bool countRefused)
 }
 
 void CheckReport::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
+    if (record.IsMarking()) return;
     bool refused = record.kind == "refused";
     static const std::vector<Finding> kNone;
     const std::vector<Finding>& findings = refused && !countRefused_ ? kNone : record.findings;

@@ -33,6 +33,17 @@ std::string FindingJson(const Finding& finding) {
            ",\"text\":" + JsonQuoted(finding.en) + "}";
 }
 
+// A marked position's code as written and as printed, and its check: the
+// outcome, or null when the code was never requested.
+std::string MarkingJson(const Position& position) {
+    if (position.markingCode.empty()) return "";
+    const std::optional<CodeCheck>& check = position.markingCheck;
+    return ",\"marking\":{\"markingCode\":" + JsonQuoted(position.markingCode) +
+           ",\"code\":" + JsonQuoted(ShownMarkingCode(position.markingCode)) + ",\"check\":" +
+           (check ? JsonQuoted(OutcomeName(check->outcome)) : "null") +
+           ",\"confirmed\":" + (check && check->confirmed ? "true" : "false") + "}";
+}
+
 std::string FindingsJson(const std::vector<Finding>& findings) {
     std::string json = "[";
     for (size_t i = 0; i < findings.size(); ++i) json += (i ? "," : "") + FindingJson(findings[i]);
@@ -49,7 +60,7 @@ std::string PositionsJson(const Receipt& receipt) {
                 ",\"price\":" + MoneyOrNull(position.price.value) +
                 ",\"amount\":" + MoneyOrNull(position.amount.value) +
                 ",\"vatRate\":" + TextOrNull(position.vatRate) +
-                ",\"vat\":" + MoneyOrNull(PositionVat(position)) + "}";
+                ",\"vat\":" + MoneyOrNull(PositionVat(position)) + MarkingJson(position) + "}";
     }
     return "[" + json + "]";
 }

@@ -143,6 +143,15 @@ std::string Number(const std::optional<int64_t>& number) {
     return number ? std::to_string(*number) : "?";
 }
 
+TapeWord MarkingSignWord(MarkingSign sign) {
+    switch (sign) {
+        case MarkingSign::Valid: return W::MarkedValid;
+        case MarkingSign::NotValid: return W::MarkedNotValid;
+        case MarkingSign::NotChecked: break;
+    }
+    return W::MarkedNotChecked;
+}
+
 }  // namespace
 
 // The heading of a record's slip; none for a kind not known here.
@@ -231,8 +240,10 @@ public:
     }
 
     void Position(const ::Position& position) {
-        Wrap(!position.name.empty() ? position.name : std::string(Say(W::NoName)),
-             lines_);
+        std::string name = !position.name.empty() ? position.name : std::string(Say(W::NoName));
+        if (!position.markingCode.empty())
+            name = std::string(Say(MarkingSignWord(SignOf(position.markingCheck)))) + " " + name;
+        Wrap(name, lines_);
         Particulars own;
         Take(position.rest, own);
         std::string quantity = position.quantity.text.empty() ? "?" : position.quantity.text;
@@ -270,6 +281,21 @@ public:
         if (subject.empty()) own.Untake(&Particulars::subject);
         if (!method.empty() || !subject.empty()) Columns(method, subject, lines_, 2);
         RestLines(position.rest, own, Language(), 2, true, lines_);
+        if (!position.markingCode.empty()) MarkingCheck(position);
+    }
+
+    // How the check of its code, shown among its details, ended.
+    void MarkingCheck(const ::Position& position) {
+        const std::optional<CodeCheck>& check = position.markingCheck;
+        W word = W::MarkingNotRequested;
+        if (check) {
+            constexpr W kOutcomes[] = {W::MarkingValid, W::MarkingInvalid, W::MarkingStatus,
+                                       W::MarkingOffline};
+            word = kOutcomes[static_cast<size_t>(check->outcome)];
+        }
+        std::string said(Say(word));
+        if (check && !check->confirmed) said += ", " + std::string(Say(W::MarkingNotConfirmed));
+        Wrap(said, lines_, 2);
     }
 
     void Lines(const Receipt& receipt, Particulars& found) {
@@ -534,6 +560,7 @@ std::string Joined(const TapeLines& lines, char rule) {
 void TapeText::ShiftBegins(const Shift&) { layout_.ShiftBegins(); }
 
 void TapeText::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
+    if (record.IsMarking()) return;
     TapeSlip slip = layout_.Slip(record, shift);
     for (const std::string& finding : slip.findings) {
         size_t first = slip.lines.size();

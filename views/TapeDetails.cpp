@@ -28,7 +28,7 @@ constexpr WordPair kAgents[] = {
     {"АГЕНТ", "AGENT"},
 };
 
-enum class Format { Text, Date, Money, Base64, Agent };
+enum class Format { Text, Date, Money, MarkingCode, Agent };
 
 // Each revision's name of a detail, under the element that holds it (any
 // when empty), and the label a register prints it under.
@@ -50,7 +50,7 @@ constexpr WordPair kVendorInn = {"ИНН ПОСТАВЩИКА", "SUPPLIER'S TAXP
 constexpr WordPair kAgent = {"ПРИЗНАК АГЕНТА", "AGENT"};
 constexpr Labelled kLabelled[] = {
     {"", "SenderEmail", {"ЭЛ. АДР. ОТПРАВИТЕЛЯ", "SENDER'S E-MAIL"}},
-    {"", "MarkingCode", {"КМ", "MARKING CODE"}, Format::Base64},
+    {"", "MarkingCode", {"КМ", "MARKING CODE"}, Format::MarkingCode},
     {"", "CountryOfOrigin", {"СТРАНА ПРОИСХОЖДЕНИЯ", "COUNTRY OF ORIGIN"}},
     {"", "CustomsDeclaration", {"НОМЕР ТД", "CUSTOMS DECLARATION"}},
     {"", "ExciseAmount", {"АКЦИЗ", "EXCISE"}, Format::Money},
@@ -112,7 +112,7 @@ std::optional<std::string> InWords(const std::string& value, Format format, Tape
             std::optional<int64_t> kopecks = ParseScaled(value, kMoneyScale);
             return kopecks ? FormatMoney(*kopecks) : value;
         }
-        case Format::Base64: return PrintableBase64(value).value_or(value);
+        case Format::MarkingCode: return ShownMarkingCode(value);
         case Format::Agent: {
             std::optional<int64_t> code = CodeOf(value);
             std::string_view word = code ? AgentWord(*code, language) : "";

@@ -64,6 +64,7 @@ void TapeHtml::ShiftBegins(const Shift& shift) {
 }
 
 void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift& shift) {
+    if (record.IsMarking()) return;
     TapeSlip slip = layout_.Slip(record, shift);
     ++records_;
     std::string anchor = record.document ? "document-" + std::to_string(*record.document)

@@ -64,8 +64,17 @@ constexpr Pair kWords[] = {
     {"КОРР.", "CORRECTION,"},
     {"КОЛ-ВО", "QTY"},
     {"СКИДКА", "DISCOUNT"},
+    {"[М+]", "[M+]"},
+    {"[М-]", "[M-]"},
+    {"[М]", "[M]"},
+    {"КМ ПРОВЕРЕН, ВАЛИДЕН", "CODE CHECKED, VALID"},
+    {"КМ НЕ ВАЛИДЕН", "CODE NOT VALID"},
+    {"СТАТУС НЕ ПОДТВЕРЖДЕН", "STATUS FORBIDS SALE"},
+    {"НЕТ ОТВЕТА ОИСМ", "NO ANSWER FROM THE OPERATOR"},
+    {"КМ НЕ ЗАПРАШИВАЛСЯ", "CODE NOT REQUESTED"},
+    {"КМ НЕ ПОДТВЕРЖДЕН", "CODE NOT CONFIRMED"},
 };
-static_assert(std::size(kWords) == static_cast<size_t>(TapeWord::Discount) + 1);
+static_assert(std::size(kWords) == static_cast<size_t>(TapeWord::MarkingNotConfirmed) + 1);
 
 constexpr Pair kOperations[] = {
     {"ПРИХОД", "SALE"},

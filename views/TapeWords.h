@@ -24,7 +24,9 @@ enum class TapeWord {
     TextDocument, StorageOperation, Amount, ReceiptsInShift, DocumentsInShift, Unreadable,
     NoName, Electronically, ShiftSoFar, CashInCount, CashOutCount, Findings, NoShift,
     StillOpen, CashInRegister, CashierInn, ErrorCode, OperationCode, Received, PaidOut,
-    CorrectionOf, Quantity, Discount,
+    CorrectionOf, Quantity, Discount, MarkedValid, MarkedNotValid, MarkedNotChecked,
+    MarkingValid, MarkingInvalid, MarkingStatus, MarkingOffline, MarkingNotRequested,
+    MarkingNotConfirmed,
 };
 
 std::string_view Word(TapeWord word, TapeLanguage language);

@@ -20,6 +20,8 @@ constexpr std::string_view kCashInputs[] = {"InputParameters", "Amount"};
 constexpr std::string_view kOperationInputs[] = {"OperationType", "ParametersFiscal"};
 constexpr std::string_view kCopyInputs[] = {"CheckNumber"};
 constexpr std::string_view kApplicationInputs[] = {"XMLApplicationParameters"};
+constexpr std::string_view kRequestInputs[] = {"RequestKM"};
+constexpr std::string_view kConfirmInputs[] = {"GUID", "ConfirmationType"};
 
 using enum FaultSource;
 
@@ -59,11 +61,14 @@ constexpr auto SharedRows() {
          &Face::ReportCurrentStatusOfSettlements, 3, ParameterRegister, -1, kParametersInput},
         {"OpenCashDrawer", u"ОткрытьДенежныйЯщик", &Face::ReportSuccess, 1, ParameterRegister},
         {"GetLineLength", u"ПолучитьШиринуСтроки", &Face::GetLineLength, 2},
-        {"OpenSessionRegistrationKM", u"ОткрытьСессиюРегистрацииКМ", &Face::NotSupported, 1},
-        {"CloseSessionRegistrationKM", u"ЗакрытьСессиюРегистрацииКМ", &Face::NotSupported, 1},
-        {"RequestKM", u"ЗапросКМ", &Face::NotSupported, 3},
-        {"GetProcessingKMResult", u"ПолучитьРезультатыЗапросаКМ", &Face::NotSupported, 3},
-        {"ConfirmKM", u"ПодтвердитьКМ", &Face::NotSupported, 3},
+        {"OpenSessionRegistrationKM", u"ОткрытьСессиюРегистрацииКМ",
+         &Face::OpenSessionRegistrationKM, 1, OwnState},
+        {"CloseSessionRegistrationKM", u"ЗакрытьСессиюРегистрацииКМ",
+         &Face::CloseSessionRegistrationKM, 1, OwnState},
+        {"RequestKM", u"ЗапросКМ", &Face::RequestKM, 3, OwnState, -1, kRequestInputs},
+        {"GetProcessingKMResult", u"ПолучитьРезультатыЗапросаКМ", &Face::GetProcessingKMResult, 3,
+         OwnState},
+        {"ConfirmKM", u"ПодтвердитьКМ", &Face::ConfirmKM, 3, OwnState, -1, kConfirmInputs},
     });
 }
 
@@ -177,9 +182,36 @@ bool TRevisionFace::DoAdditionalAction(PV8Variant, PV8ParamArray Params, int32_t
                                                      Wide(DocumentText(Params[0])));
 }
 
-bool TRevisionFace::NotSupported(PV8Variant, PV8ParamArray, int32_t) {
-    throw RuleRefused(error_code::kNotSupported, std::u16string(refusal_text::kNotSupported) +
-                                                     u"маркированные товары");
+bool TRevisionFace::OpenSessionRegistrationKM(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    OpenMarking(Params);
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+bool TRevisionFace::CloseSessionRegistrationKM(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    CloseMarking(Params);
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+bool TRevisionFace::RequestKM(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    PutText(&Params[2], Wide(RequestResultXml(RequestMarking(Params))));
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+bool TRevisionFace::GetProcessingKMResult(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    ProcessingAnswer answer = PollMarking(Params);
+    PutText(&Params[1], Wide(ProcessingResultXml(answer)));
+    V8SetInt(&Params[2], answer.requestStatus);
+    V8SetBool(RetValue, true);
+    return true;
+}
+
+bool TRevisionFace::ConfirmKM(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
+    ConfirmMarking(Params);
+    V8SetBool(RetValue, true);
+    return true;
 }
 
 bool TRevisionFace::GetDataKKT(PV8Variant RetValue, PV8ParamArray Params, int32_t) {

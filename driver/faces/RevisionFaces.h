@@ -29,8 +29,11 @@ public:
     bool PrintCheckCopy(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
     bool ReportCurrentStatusOfSettlements(PV8Variant RetValue, PV8ParamArray Params,
                                           int32_t ParamCount);
-    // The marked goods' methods, not carried out yet.
-    bool NotSupported(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool OpenSessionRegistrationKM(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool CloseSessionRegistrationKM(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool RequestKM(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool GetProcessingKMResult(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
+    bool ConfirmKM(PV8Variant RetValue, PV8ParamArray Params, int32_t ParamCount);
 
 protected:
     using TMyClass::TMyClass;

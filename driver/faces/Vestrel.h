@@ -2,6 +2,7 @@
 // the register's operations that every class's face calls.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "../bridge/v8napi.h"
 #include "DocumentArchive.h"
 #include "OperatorExchange.h"
+#include "MarkingSession.h"
 #include "RegisterStatus.h"
 #include "Rules.h"
 #include "StateStore.h"
@@ -108,6 +110,14 @@ protected:
     // A record in the object's own register, of a call whose position 0
     // names none.
     void RecordInObjectRegister(std::string_view kind, const V8Variant* Params) noexcept;
+    // The marked goods' check of the register that position 0 names: the
+    // session, a request (its XML at 1), a poll for the oldest request's
+    // result, a confirmation (GUID at 1, type at 2). Each leaves its record.
+    void OpenMarking(const V8Variant* Params);
+    void CloseMarking(const V8Variant* Params);
+    RequestAnswer RequestMarking(const V8Variant* Params);
+    ProcessingAnswer PollMarking(const V8Variant* Params);
+    void ConfirmMarking(const V8Variant* Params);
     // A text output: in the system's ANSI code page for TMyClass, as 16-bit
     // text for a later revision.
     void PutText(PV8Variant V, std::u16string_view text);
@@ -154,6 +164,10 @@ private:
     void TouchRegister(StateFile& state);
     // A later revision's storage may refuse the call.
     void RefuseByStorageOf(const StateFile& state, StorageUse use) const;
+    // A step of the marking check under the register's lock, saved and
+    // recorded as `kind` with the members the step gives, unless it gives none.
+    void MarkingStep(const V8Variant* Params, std::string_view kind,
+                     const std::function<std::optional<std::string>(StateFile&)>& step);
 
     std::u16string FilePath;
     // The register served, its lock file open between calls.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "../bridge/Cp1251.h"
 #include "../platform/unicode.h"
@@ -141,7 +142,9 @@ struct Layout {
     std::string_view lineEnd;  // the file's first line break, if it has one
 };
 
-Layout Find(const Units& units, std::string_view section, std::string_view key) {
+// With `names`, the names of the section's keys are gathered too, in order.
+Layout Find(const Units& units, std::string_view section, std::string_view key,
+            std::vector<std::u16string>* names = nullptr) {
     Layout layout;
     bool inSection = false;
     size_t n = units.Count();
@@ -181,13 +184,17 @@ Layout Find(const Units& units, std::string_view section, std::string_view key) 
         }
         if (!inSection) continue;
         layout.sectionEnd = rawEnd;
-        if (layout.key) continue;
+        if (layout.key && !names) continue;
 
         size_t equals = begin;
         while (equals < end && units.At(equals) != u'=') ++equals;
         size_t nameEnd = equals;
         while (nameEnd > begin && IsBlank(units.At(nameEnd - 1))) --nameEnd;
+        if (names && equals < end)
+            if (std::optional<std::u16string> name = units.Decode(begin, nameEnd))
+                names->push_back(std::move(*name));
         if (!SameName(units, begin, nameEnd, key)) continue;
+        if (layout.key) continue;
         KeyLine line{rawBegin, nextLine, end, equals < end, end};
         if (line.hasValue) {
             line.valueBegin = equals + 1;
@@ -242,6 +249,13 @@ std::optional<std::u16string> IniFile::Read(std::string_view section, std::strin
         --end;
     }
     return units.Decode(begin, end);
+}
+
+std::vector<std::u16string> IniFile::Keys(std::string_view section) const {
+    std::vector<std::u16string> names;
+    // No key is named "=": only the names are gathered.
+    Find(Units(bytes_), section, "=", &names);
+    return names;
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IniFile {
 public:
@@ -25,6 +26,10 @@ public:
     // section, and in it the first matching key, is the one read. Nothing too
     // for a value of a UTF-8 file that is not well-formed UTF-8.
     std::optional<std::u16string> Read(std::string_view section, std::string_view key) const;
+
+    // The names of the keys with a value in the section that Read looks in,
+    // in the file's order, duplicates and all.
+    std::vector<std::u16string> Keys(std::string_view section) const;
 
     // Sets the key to a value in the file's own encoding, in quotes when it
     // would not read back as itself without. The old value is replaced where

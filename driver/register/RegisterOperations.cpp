@@ -13,6 +13,7 @@
 #include "LibraryText.h"
 #include "OperatorExchange.h"
 #include "RegisterClock.h"
+#include "MarkingSession.h"
 #include "RegisterFiles.h"
 #include "RegisterSettings.h"
 #include "Rules.h"
@@ -251,11 +252,13 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
     // A later revision prints what it numbers, so it must be able to read it,
     // and counts what it took.
     Receipt receipt;
-    if (revision_ != 0 || rules.On(Rule::ReceiptCheck) || rules.On(Rule::CashDrawer)) {
+    if (revision_ != 0 || rules.On(Rule::ReceiptCheck) || rules.On(Rule::CashDrawer) ||
+        rules.On(Rule::MarkingCheck)) {
         std::string package = DocumentText(Params[packageAt]);
         receipt = ReadReceipt(package);
         if (revision_ != 0) RefuseUnprintable(receipt);
         if (rules.On(Rule::ReceiptCheck)) RefuseByReceiptCheck(package);
+        if (rules.On(Rule::MarkingCheck)) RefuseByMarkingCheck(state.Contents(), package);
         if (rules.On(Rule::CashDrawer)) KeepDrawer(state, DrawerChange(receipt));
         else if (revision_ != 0) AddToDrawer(state.Contents(), DrawerChange(receipt));
     }
@@ -273,6 +276,7 @@ TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageA
     if (revision_ != 0)
         CountReceipt(state.Contents(), static_cast<int>(receipt.operation),
                      kind == "correction" || receipt.correction, receipt.total);
+    EndMarkingSession(state.Contents());
     Keep(state, Params, kind, made, receipt.total);
     return made;
 }

@@ -19,10 +19,10 @@ class StateFile;
 
 inline constexpr std::string_view kRuleSection = "RULES";
 
-enum class Rule { ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters, CashDrawer };
+enum class Rule { ShiftOrder, ShiftLength, ReceiptCheck, ShiftCounters, CashDrawer, MarkingCheck };
 // In the order of Rule.
-inline constexpr std::string_view kRuleNames[] = {"ShiftOrder", "ShiftLength", "ReceiptCheck",
-                                                  "ShiftCounters", "CashDrawer"};
+inline constexpr std::string_view kRuleNames[] = {"ShiftOrder",    "ShiftLength", "ReceiptCheck",
+                                                  "ShiftCounters", "CashDrawer",  "MarkingCheck"};
 
 class RuleSet {
 public:
