@@ -82,7 +82,7 @@ BENCHMARK(ProcessCheckOffline);
 // GetProcessingKMResult, ConfirmKM. A new session every few rounds, off the
 // clock, keeps the session as long as a receipt's.
 void MarkingCheckRound(benchmark::State& state) {
-    constexpr int32_t kMarked = 4;
+    constexpr int32_t kMarked = 5;
     HostedObject hosted(u"TMyClass4");
     if (!hosted.object.Created()) return state.SkipWithError(Library().Error().c_str());
     const std::u16string request =

@@ -18,22 +18,21 @@ int main(int argc, char** argv) {
     if (receipt > 0 && floor > 0)
         std::printf("ProcessCheck / floor: %.2f (goal 1.15 or less; ProcessCheck %.1f us, floor %.1f us)\n",
                     receipt / floor, receipt / 1e3, floor / 1e3);
-    double ruled = ns("ProcessCheckEveryRule");
-    if (ruled > 0 && floor > 0)
-        std::printf("ProcessCheck, every rule on / floor: %.2f (goal 1.15 or less; %.1f us)\n",
-                    ruled / floor, ruled / 1e3);
-    double four = ns("ProcessCheckTMyClass4");
-    if (four > 0 && floor > 0)
-        std::printf("ProcessCheck of TMyClass4, XML out / floor: %.2f (goal 1.3 or less; %.1f us)\n",
-                    four / floor, four / 1e3);
-    double offline = ns("ProcessCheckOffline");
-    if (offline > 0 && floor > 0)
-        std::printf("ProcessCheck of TMyClass4, operator offline / floor: %.2f (goal 1.3 or less; %.1f us)\n",
-                    offline / floor, offline / 1e3);
-    double round = ns("MarkingCheckRound");
-    if (round > 0 && floor > 0)
-        std::printf("marking check round (RequestKM, GetProcessingKMResult, ConfirmKM) / floor: %.2f "
-                    "(goal 3 or less; %.1f us)\n", round / floor, round / 1e3);
+    // Each kind of call against the floor, with its goal.
+    const struct {
+        const char *benchmark, *label, *goal;
+    } kAgainstFloor[] = {
+        {"ProcessCheckEveryRule", "ProcessCheck, every rule on", "1.15"},
+        {"ProcessCheckTMyClass4", "ProcessCheck of TMyClass4, XML out", "1.3"},
+        {"ProcessCheckOffline", "ProcessCheck of TMyClass4, operator offline", "1.3"},
+        {"MarkingCheckRound", "marking check round (RequestKM, GetProcessingKMResult, ConfirmKM)", "3"},
+    };
+    for (const auto& row : kAgainstFloor) {
+        double made = ns(row.benchmark);
+        if (made > 0 && floor > 0)
+            std::printf("%s / floor: %.2f (goal %s or less; %.1f us)\n", row.label, made / floor,
+                        row.goal, made / 1e3);
+    }
     double unflushed = ns("Floor/folder_not_flushed");
     if (receipt > 0 && unflushed > 0)
         std::printf("ProcessCheck / floor without the folder flushed: %.2f (%.1f us)\n",

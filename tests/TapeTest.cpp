@@ -259,6 +259,23 @@ TEST(Tape, TheOperatorsExchangeAndTheStoragesReports) {
         EXPECT_NE(english.find(expected), std::string::npos) << expected << "\n" << english;
 }
 
+// The later revisions' copy of a receipt and their application's details
+// print under their own titles, the copy naming the receipt it copies.
+TEST(Tape, ACopyAndTheApplicationsDetailsUnderTheirTitles) {
+    const std::string archive =
+        "{\"kind\":\"check-copy\",\"time\":\"2026-12-22T08:00:00\",\"shift\":1,\"revision\":4005,"
+        "\"input\":{\"CheckNumber\":17}}\n"
+        "{\"kind\":\"application\",\"time\":\"2026-12-22T08:01:00\",\"shift\":1,\"revision\":4005,"
+        "\"input\":{\"XMLApplicationParameters\":\"<Parameters/>\"}}\n";
+    std::string russian = Text(archive, TapeLanguage::Russian);
+    for (const char* expected : {"КОПИЯ ЧЕКА", "ФД №                                          17",
+                                 "СВЕДЕНИЯ О ПРИЛОЖЕНИИ"})
+        EXPECT_NE(russian.find(expected), std::string::npos) << expected << "\n" << russian;
+    std::string english = Text(archive, TapeLanguage::English);
+    EXPECT_NE(english.find("RECEIPT COPY"), std::string::npos) << english;
+    EXPECT_EQ(english.find("CHECK-COPY"), std::string::npos) << english;
+}
+
 TEST(DisplayWidth, CountsColumnsNotCodePoints) {
     const struct {
         const char* text;

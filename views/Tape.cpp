@@ -161,7 +161,8 @@ std::optional<TapeWord> KindWord(const ArchiveRecord& record) {
         {"shift-open", W::ShiftOpened},    {"shift-close", W::ShiftClosed},
         {"x-report", W::XReport},          {"settlements", W::SettlementsReport},
         {"refused", W::Refused},           {"text", W::TextDocument},
-        {"fn-operation", W::StorageOperation},
+        {"fn-operation", W::StorageOperation}, {"check-copy", W::CheckCopy},
+        {"application", W::Application},
     };
     if (record.kind == "cash")
         return record.amount.value && *record.amount.value < 0 ? W::CashOut : W::CashIn;
@@ -466,6 +467,11 @@ TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
             out.Title(*KindWord(record));
             const JsonValue* type = record.input.Member("OperationType");
             if (type) Centered(type->text, lines);
+        } else if (std::optional<TapeWord> word = KindWord(record)) {
+            out.Title(*word);
+            // A copy names the receipt it copies.
+            const JsonValue* copied = record.input.Member("CheckNumber");
+            if (copied && !copied->text.empty()) Columns(Say(W::Document), copied->text, lines);
         } else {
             Centered(Upper(record.kind), lines);
         }

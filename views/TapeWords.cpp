@@ -73,8 +73,10 @@ constexpr Pair kWords[] = {
     {"НЕТ ОТВЕТА ОИСМ", "NO ANSWER FROM THE OPERATOR"},
     {"КМ НЕ ЗАПРАШИВАЛСЯ", "CODE NOT REQUESTED"},
     {"КМ НЕ ПОДТВЕРЖДЕН", "CODE NOT CONFIRMED"},
+    {"КОПИЯ ЧЕКА", "RECEIPT COPY"},
+    {"СВЕДЕНИЯ О ПРИЛОЖЕНИИ", "APPLICATION DETAILS"},
 };
-static_assert(std::size(kWords) == static_cast<size_t>(TapeWord::MarkingNotConfirmed) + 1);
+static_assert(std::size(kWords) == static_cast<size_t>(TapeWord::Application) + 1);
 
 constexpr Pair kOperations[] = {
     {"ПРИХОД", "SALE"},

@@ -26,7 +26,7 @@ enum class TapeWord {
     StillOpen, CashInRegister, CashierInn, ErrorCode, OperationCode, Received, PaidOut,
     CorrectionOf, Quantity, Discount, MarkedValid, MarkedNotValid, MarkedNotChecked,
     MarkingValid, MarkingInvalid, MarkingStatus, MarkingOffline, MarkingNotRequested,
-    MarkingNotConfirmed,
+    MarkingNotConfirmed, CheckCopy, Application,
 };
 
 std::string_view Word(TapeWord word, TapeLanguage language);
