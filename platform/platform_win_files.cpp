@@ -317,16 +317,25 @@ bool PlatformFile::Read(int64_t offset, size_t count, std::string& content) cons
 }
 
 bool PlatformFile::IsAt(std::u16string_view path) const {
-    PlatformEntry found;
-    HANDLE there = OpenNoLink(path, 0, OPEN_EXISTING, found);
-    if (there == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION a, b;
-    bool same = handle_ != -1 && GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &a) &&
-                GetFileInformationByHandle(there, &b) &&
-                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-    CloseHandle(there);
-    return same;
+    // Told by the path's attributes and the handle's, never by opening the
+    // path: under wine an open, and a query of the file's index, each cost more
+    // than the rest of a call. A replacement made here always has a later
+    // time (StampLater); one made by hand with the same size and times is
+    // taken for this file.
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
+    WIN32_FILE_ATTRIBUTE_DATA there;
+    return handle_ != -1 &&
+           GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
+           !standard.DeletePending && standard.NumberOfLinks > 0 &&
+           GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+           GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &there) &&
+           !(there.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+           static_cast<int64_t>((uint64_t{there.nFileSizeHigh} << 32) | there.nFileSizeLow) ==
+               standard.EndOfFile.QuadPart &&
+           TimeOf(there.ftLastWriteTime) == basic.LastWriteTime.QuadPart &&
+           TimeOf(there.ftCreationTime) == basic.CreationTime.QuadPart;
 }
 
 PlatformFileLock::PlatformFileLock(std::u16string_view path, Access access) {

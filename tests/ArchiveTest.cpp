@@ -242,6 +242,7 @@ TEST(Archive, ARecordThatCannotBeKeptFailsNothing) {
     TestSession s;
     ASSERT_TRUE(IsInt(CallWith(s, u"ProcessCheck", {{0, HostInt(2)}}).params[3], 1));
     // The reports do not need their lock.
+    LetGoBeforeHandChanges(s);
     fs::remove(ArchiveOf(profile, 2));
     fs::create_directory(ArchiveOf(profile, 2));
     for (const char16_t* report : {u"CashInOutcome", u"PrintXReport", u"PrintTextDocument",
@@ -290,9 +291,10 @@ TEST(Archive, TheNextRecordGoesToTheJournalAtItsPath) {
         const char* what;
         std::function<void(const fs::path&)> change;
         std::vector<std::string> before;  // the lines left of what was there
+        bool byHand = true;
     };
     const Case cases[] = {
-        {"cleared", [](const fs::path&) { ASSERT_TRUE(ClearArchive(3).done); }, {}},
+        {"cleared", [](const fs::path&) { ASSERT_TRUE(ClearArchive(3).done); }, {}, false},
         {"removed", [](const fs::path& journal) { fs::remove(journal); }, {}},
         {"replaced",
          [&](const fs::path& journal) {
@@ -307,6 +309,7 @@ TEST(Archive, TheNextRecordGoesToTheJournalAtItsPath) {
         TempProfile profile;
         TestSession s;
         ASSERT_TRUE(IsInt(CallWith(s, u"ProcessCheck", {{0, HostInt(3)}}).params[3], 1));
+        if (c.byHand) LetGoBeforeHandChanges(s);
         c.change(ArchiveOf(profile, 3));
         for (int32_t document : {2, 3})
             ASSERT_TRUE(IsInt(CallWith(s, u"ProcessCheck", {{0, HostInt(3)}}).params[3], document));

@@ -21,8 +21,7 @@ constexpr int32_t kRegister = 5;
 const std::string kCode = "0104601234567890215abcDEF\x1d" "93AbCd";
 const std::string kOther = "0104601234567891215zyxWVU\x1d" "93DcBa";
 
-struct Register : TestSession {
-    TempProfile profile;
+struct Register : WithProfile, TestSession {
     explicit Register(const char16_t* name) : TestSession(TestLibrary(), name) {
         std::filesystem::create_directories(profile.StateFolder());
     }

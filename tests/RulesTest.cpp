@@ -53,8 +53,7 @@ std::string Sale(const std::string& name, const std::string& cash, const std::st
            "</Positions><Payments Cash=\"" + cash + "\"/></CheckPackage>";
 }
 
-struct Register : TestSession {
-    TempProfile profile;
+struct Register : WithProfile, TestSession {
     Register() { std::filesystem::create_directories(profile.StateFolder()); }
     std::filesystem::path File() const { return profile.StateFile(kRegister); }
     std::vector<std::string> Archive() const {

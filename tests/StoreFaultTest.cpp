@@ -94,6 +94,7 @@ TEST(StoreFaults, RefusedWritesChangeNothingAndANewObjectRecovers) {
         CallResult first = NumberReceipt(used);
         ASSERT_TRUE(first.ok && IsInt(first.params[3], 1));
 
+        LetGoBeforeHandChanges(used);
         c.block(profile);
         auto before = Tree(profile);
         std::vector<const char16_t*> writers = {u"OpenShift", u"CloseShift", u"ProcessCheck",

@@ -30,3 +30,11 @@ private:
     std::filesystem::path appData_;
     std::optional<std::u16string> saved_;
 };
+
+// For a fixture that is a driver object too: derived from first, the profile
+// is made before the object and removed after it ends, as the platform ends an
+// object before anyone removes its folder (under wine, files the object holds
+// open keep the folder from going).
+struct WithProfile {
+    TempProfile profile;
+};

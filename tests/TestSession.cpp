@@ -149,3 +149,11 @@ bool SameBytes(const V8Variant& a, const V8Variant& b) { return std::memcmp(&a, 
         return ::testing::AssertionFailure() << "GetLastError gives " << Shown(text);
     return ::testing::AssertionSuccess();
 }
+
+void LetGoBeforeHandChanges(TestSession& s) {
+#if defined(_WIN32)
+    EXPECT_TRUE(s.CallWithEmpty(u"Close").ok);
+#else
+    (void)s;
+#endif
+}

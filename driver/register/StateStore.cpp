@@ -48,9 +48,7 @@ PlatformFileLock* HeldRegister::Lock(const std::u16string& statePath) {
 }
 
 void HeldRegister::Unlock() {
-    if (!lock_) return;
-    if (kOpenFilesHoldUpRemoval) lock_.reset();
-    else lock_->Unlock();
+    if (lock_) lock_->Unlock();
 }
 
 void HeldRegister::LetGo() {
