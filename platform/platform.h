@@ -21,15 +21,10 @@ std::u16string PlatformGetEnv(std::u16string_view name);
 std::string PlatformLocalTime();
 
 // Files and folders. Paths are full paths in the system's own form.
-// On Windows, and under wine, a file held open keeps others from removing it,
-// and the folder it is in, until it is closed: such a system's files are not
-// held open between uses.
 #if defined(_WIN32)
 inline constexpr char16_t kPathSeparator = u'\\';
-inline constexpr bool kOpenFilesHoldUpRemoval = true;
 #else
 inline constexpr char16_t kPathSeparator = u'/';
-inline constexpr bool kOpenFilesHoldUpRemoval = false;
 #endif
 
 // The user's application-data folder: APPDATA; on POSIX systems, where that is
@@ -138,7 +133,9 @@ public:
     int64_t Size() const;
     // Up to `count` bytes from `offset` on into content; false when the system refuses.
     bool Read(int64_t offset, size_t count, std::string& content) const;
-    // Whether the path still names this very file.
+    // Whether the path still names this very file: on POSIX systems by its
+    // identity; on Windows, without opening the path, by its size and times,
+    // which every replacement made here changes.
     bool IsAt(std::u16string_view path) const;
 
 protected:
