@@ -6,9 +6,9 @@ namespace {
 
 // `indent` spaces, then the pieces, made at once.
 std::string Line(size_t indent, std::string_view a, size_t gap = 0, std::string_view b = {}) {
-    std::string line;
-    line.reserve(indent + a.size() + gap + b.size());
-    line.append(indent, ' ').append(a).append(gap, ' ').append(b);
+    std::string line(indent + a.size() + gap + b.size(), ' ');
+    a.copy(line.data() + indent, a.size());
+    b.copy(line.data() + indent + a.size() + gap, b.size());
     return line;
 }
 
