@@ -14,7 +14,7 @@ namespace {
 // Deeper documents are refused rather than risking the stack.
 constexpr int kMaxDepth = 200;
 // Up to this many attributes an element's names are compared one by one.
-constexpr size_t kFewAttributes = 8;
+constexpr size_t kFewAttributes = 16;
 
 struct XmlFault {
     std::string message;
