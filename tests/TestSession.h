@@ -68,11 +68,11 @@ public:
     V8Variant Wide(std::u16string_view text) { return HostWideText(memory, text); }
 };
 
-// Under wine, as on Windows before deletion in the POSIX manner, a file that
-// an object holds open can be neither removed nor replaced, nor its folder
-// removed: a test that changes the register's files by hand between two
-// calls of one object has it let the register go first there (Close), as
-// the platform does when it disconnects the equipment.
+// Under wine a file that an object holds open can be neither removed nor
+// replaced by a Windows program, nor its folder removed: a test that changes
+// the register's files by hand between two calls of one object has it let
+// the register go first there (Close), as the platform does when it
+// disconnects the equipment.
 void LetGoBeforeHandChanges(TestSession& s);
 
 // A call answered as a refused write. Either form passes: the call failing,

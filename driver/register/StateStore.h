@@ -6,10 +6,9 @@
 //
 // A driver object keeps what it serves between calls in a HeldRegister: the
 // lock file stays open, and the state as the object last read or wrote it is
-// used again while the file's stamp says it is unchanged. Under wine, as on
-// Windows before deletion in the POSIX manner, the open lock file keeps
-// others from removing or replacing it, and its folder, until the host lets
-// the register go.
+// used again while the file's stamp says it is unchanged. Under wine the open
+// lock file keeps Windows programs from removing or replacing it, and its
+// folder, until the host lets the register go.
 #pragma once
 
 #include <optional>
