@@ -1,60 +1,77 @@
 #include "QrSvg.h"
 
 #include <charconv>
+#include <cstdint>
 
-#include <qrcodegen.hpp>
+#include <qrcodegen.h>
 
 namespace {
 
 constexpr int kQuietZone = 4;
+constexpr int kMostModules = qrcodegen_VERSION_MAX * 4 + 17;  // a side of the largest code
 // Every mask reads alike; trying all eight for the fewest look-alike patterns
 // took most of a page's time, one code per receipt.
-constexpr int kMask = 2;
+constexpr qrcodegen_Mask kMask = qrcodegen_Mask_2;
 
-void AppendNumber(std::string& text, int number) {
-    char digits[12];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+// A path's numbers are below 1000, a code being at most 177 modules wide.
+char* PutNumber(char* at, int number) {
+    if (number >= 100) *at++ = static_cast<char>('0' + number / 100);
+    if (number >= 10) *at++ = static_cast<char>('0' + number / 10 % 10);
+    *at++ = static_cast<char>('0' + number % 10);
+    return at;
+}
+
+char* PutText(char* at, std::string_view text) {
+    for (char c : text) *at++ = c;
+    return at;
 }
 
 }  // namespace
 
-std::string QrSvg(const std::string& text, int modulePixels) {
-    using qrcodegen::QrCode;
-    QrCode code = QrCode::encodeSegments(qrcodegen::QrSegment::makeSegments(text.c_str()),
-                                         QrCode::Ecc::MEDIUM, 1, 40, kMask);
-    int size = code.getSize();
-    std::string side = std::to_string(size + 2 * kQuietZone);
+bool AppendQrSvg(std::string& out, const std::string& text, int modulePixels) {
+    // The library works in these two buffers, without allocating.
+    uint8_t code[qrcodegen_BUFFER_LEN_MAX], work[qrcodegen_BUFFER_LEN_MAX];
+    if (!qrcodegen_encodeText(text.c_str(), work, code, qrcodegen_Ecc_MEDIUM, qrcodegen_VERSION_MIN,
+                              qrcodegen_VERSION_MAX, kMask, true))
+        return false;
+    int size = qrcodegen_getSize(code);
+    char number[12];
+    std::string_view side(number, std::to_chars(number, number + sizeof number,
+                                                size + 2 * kQuietZone).ptr - number);
     std::string pixels = std::to_string((size + 2 * kQuietZone) * modulePixels);
-    std::string svg = "<svg class=\"qr\" width=\"" + pixels +
-                      "\" height=\"" + pixels + "\" viewBox=\"0 0 " + side + " " + side +
-                      "\" shape-rendering=\"crispEdges\"><rect width=\"100%\" height=\"100%\" "
-                      "fill=\"#fff\"/><path stroke=\"#000\" d=\"";
-    svg.reserve(svg.size() + static_cast<size_t>(size * size) * 2);
+    out.append("<svg class=\"qr\" width=\"").append(pixels).append("\" height=\"").append(pixels);
+    out.append("\" viewBox=\"0 0 ").append(side).append(" ").append(side);
+    out.append("\" shape-rendering=\"crispEdges\"><rect width=\"100%\" height=\"100%\" "
+               "fill=\"#fff\"/><path stroke=\"#000\" d=\"");
     // A run of dark modules in a row is one stroke a module thick along the
-    // row's middle, a move and a length from the run before it.
+    // row's middle, a move and a length from the run before it. A row is laid
+    // out in a buffer for its most runs (every other module dark), 16
+    // characters each at most.
+    char row[(kMostModules + 1) / 2 * 16];
     for (int y = 0; y < size; ++y) {
+        char* at = row;
         int pen = -1;  // where the row's last run ended; -1 before its first
         for (int x = 0; x < size;) {
-            if (!code.getModule(x, y)) {
+            if (!qrcodegen_getModule(code, x, y)) {
                 ++x;
                 continue;
             }
             int run = x;
-            while (run < size && code.getModule(run, y)) ++run;
+            while (run < size && qrcodegen_getModule(code, run, y)) ++run;
             if (pen < 0) {
-                svg += 'M';
-                AppendNumber(svg, x + kQuietZone);
-                svg += ' ';
-                AppendNumber(svg, y + kQuietZone);
-                svg += ".5h";
+                *at++ = 'M';
+                at = PutNumber(at, x + kQuietZone);
+                *at++ = ' ';
+                at = PutText(PutNumber(at, y + kQuietZone), ".5h");
             } else {
-                svg += 'm';
-                AppendNumber(svg, x - pen);
-                svg += " 0h";
+                *at++ = 'm';
+                at = PutText(PutNumber(at, x - pen), " 0h");
             }
-            AppendNumber(svg, run - x);
+            at = PutNumber(at, run - x);
             pen = x = run;
         }
+        out.append(row, at);
     }
-    return svg.append("\"/></svg>");
+    out.append("\"/></svg>");
+    return true;
 }

@@ -1,7 +1,5 @@
 #include "TapeHtml.h"
 
-#include <stdexcept>
-
 #include "MarkupText.h"
 #include "QrSvg.h"
 
@@ -72,13 +70,8 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
     std::string html = "<div class=\"document" + std::string(slip.findings.empty() ? "" : " bad") +
                        "\" id=\"" + anchor + "\"><div class=\"paper\">";
     AppendSlip(html, slip.lines);
-    if (!slip.qr.empty()) {
-        try {
-            html += QrSvg(slip.qr);
-        } catch (const std::length_error&) {
-            // A text longer than a QR code holds: the slip shows without one.
-        }
-    }
+    // A text longer than a QR code holds leaves the slip without one.
+    if (!slip.qr.empty()) AppendQrSvg(html, slip.qr);
     html += "</div>";
     // The operator's confirmation leads back to the document it confirms.
     if (record.confirms) {
