@@ -1,6 +1,7 @@
 #include "QrSvg.h"
 
-#include <charconv>
+#include <array>
+#include <bit>
 #include <cstdint>
 
 #include <qrcodegen.h>
@@ -21,6 +22,22 @@ char* PutNumber(char* at, int number) {
     return at;
 }
 
+// A row of a code, a bit a module, dark ones set: its runs are found a word at
+// a time, as the modules' pattern is one a branch a module cannot foresee.
+using Row = std::array<uint64_t, (kMostModules + 63) / 64>;
+
+// The first module from `from` (within the row) on that is dark, or light;
+// past the row's end all are light. No dark one: one past the last word.
+int Next(const Row& row, int from, bool dark) {
+    size_t word = from / 64;
+    uint64_t bits = (dark ? row[word] : ~row[word]) & ~uint64_t{0} << from % 64;
+    while (bits == 0) {
+        if (++word == row.size()) return static_cast<int>(word * 64);
+        bits = dark ? row[word] : ~row[word];
+    }
+    return static_cast<int>(word * 64) + std::countr_zero(bits);
+}
+
 char* PutText(char* at, std::string_view text) {
     for (char c : text) *at++ = c;
     return at;
@@ -35,9 +52,7 @@ bool AppendQrSvg(std::string& out, const std::string& text, int modulePixels) {
                               qrcodegen_VERSION_MAX, kMask, true))
         return false;
     int size = qrcodegen_getSize(code);
-    char number[12];
-    std::string_view side(number, std::to_chars(number, number + sizeof number,
-                                                size + 2 * kQuietZone).ptr - number);
+    std::string side = std::to_string(size + 2 * kQuietZone);
     std::string pixels = std::to_string((size + 2 * kQuietZone) * modulePixels);
     out.append("<svg class=\"qr\" width=\"").append(pixels).append("\" height=\"").append(pixels);
     out.append("\" viewBox=\"0 0 ").append(side).append(" ").append(side);
@@ -47,17 +62,15 @@ bool AppendQrSvg(std::string& out, const std::string& text, int modulePixels) {
     // row's middle, a move and a length from the run before it. A row is laid
     // out in a buffer for its most runs (every other module dark), 16
     // characters each at most.
-    char row[(kMostModules + 1) / 2 * 16];
+    char path[(kMostModules + 1) / 2 * 16];
     for (int y = 0; y < size; ++y) {
-        char* at = row;
+        Row row{};
+        for (int x = 0; x < size; ++x)
+            row[x / 64] |= uint64_t{qrcodegen_getModule(code, x, y)} << x % 64;
+        char* at = path;
         int pen = -1;  // where the row's last run ended; -1 before its first
-        for (int x = 0; x < size;) {
-            if (!qrcodegen_getModule(code, x, y)) {
-                ++x;
-                continue;
-            }
-            int run = x;
-            while (run < size && qrcodegen_getModule(code, run, y)) ++run;
+        for (int x = Next(row, 0, true); x < size; x = Next(row, pen, true)) {
+            int end = Next(row, x, false);
             if (pen < 0) {
                 *at++ = 'M';
                 at = PutNumber(at, x + kQuietZone);
@@ -67,10 +80,10 @@ bool AppendQrSvg(std::string& out, const std::string& text, int modulePixels) {
                 *at++ = 'm';
                 at = PutText(PutNumber(at, x - pen), " 0h");
             }
-            at = PutNumber(at, run - x);
-            pen = x = run;
+            at = PutNumber(at, end - x);
+            pen = end;
         }
-        out.append(row, at);
+        out.append(path, at);
     }
     out.append("\"/></svg>");
     return true;

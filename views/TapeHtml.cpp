@@ -67,8 +67,10 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
     ++records_;
     std::string anchor = record.document ? "document-" + std::to_string(*record.document)
                                          : "record-" + std::to_string(records_);
-    std::string html = "<div class=\"document" + std::string(slip.findings.empty() ? "" : " bad") +
-                       "\" id=\"" + anchor + "\"><div class=\"paper\">";
+    // One buffer for every document, so that a slip and its code grow none.
+    std::string& html = document_;
+    html.assign("<div class=\"document").append(slip.findings.empty() ? "" : " bad");
+    html.append("\" id=\"").append(anchor).append("\"><div class=\"paper\">");
     AppendSlip(html, slip.lines);
     // A text longer than a QR code holds leaves the slip without one.
     if (!slip.qr.empty()) AppendQrSvg(html, slip.qr);
