@@ -154,10 +154,10 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
     bool beyondBound = line.size() > kLongestRecordLine;
     std::optional<JsonValue> json = beyondBound ? std::nullopt : ParseJson(line, &beyondBound);
     if (beyondBound) return BeyondBound(line);
-    std::optional<ArchiveRecord> head = json ? HeadOf(*json) : std::nullopt;
-    if (!head) return std::nullopt;
+    std::optional<ArchiveRecord> read = json ? HeadOf(*json) : std::nullopt;
+    if (!read) return std::nullopt;
 
-    ArchiveRecord record = std::move(*head);
+    ArchiveRecord& record = *read;  // filled where it lies: a record is large to move
     for (size_t i = 0; i < json->names.size(); ++i) {
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
         else if (json->names[i] == "identity") record.identity = std::move(json->values[i]);
@@ -187,7 +187,7 @@ std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
         record.findings = CashFindings(record.amount);
     }
     record.beyondBound = record.receipt && record.receipt->beyondBound;
-    return record;
+    return read;
 }
 
 void ArchiveReader::FollowMarking(ArchiveRecord& record) {

@@ -1,5 +1,7 @@
 #include "Decimal.h"
 
+#include <charconv>
+
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -190,7 +192,12 @@ int64_t SaturatingNegate(int64_t value) { return value == INT64_MIN ? INT64_MAX 
 
 std::string FormatMoney(int64_t kopecks) {
     uint64_t magnitude = Magnitude(kopecks);
-    std::string cents = std::to_string(magnitude % 100);
-    if (cents.size() < 2) cents.insert(0, "0");
-    return (kopecks < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + cents;
+    char text[32];  // a sign, 20 digits at most, the point and the kopecks
+    char* end = text;
+    if (kopecks < 0) *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, magnitude / 100).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *end++ = static_cast<char>('0' + magnitude % 10);
+    return std::string(text, end);
 }

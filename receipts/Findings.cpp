@@ -23,10 +23,7 @@ namespace {
 class PositionChecks {
 public:
     PositionChecks(const Position& position, size_t number, std::vector<Finding>& findings)
-        : position_(position), number_(number), findings_(findings) {
-        en_ = PositionName(position, number, false) + ": ";
-        ru_ = PositionName(position, number, true) + ": ";
-    }
+        : position_(position), number_(number), findings_(findings) {}
 
     void Run() {
         if (position_.name.empty()) Add("name", "empty name", "пустое наименование");
@@ -41,8 +38,10 @@ public:
     }
 
 private:
+    // The name is made only for a finding: most positions have none.
     void Add(const char* rule, const std::string& en, const std::string& ru) {
-        findings_.push_back({rule, number_, en_ + en, ru_ + ru});
+        findings_.push_back({rule, number_, PositionName(position_, number_, false) + ": " + en,
+                             PositionName(position_, number_, true) + ": " + ru});
     }
 
     // False, with the finding, when a figure is beyond what kopecks in 64 bits hold.
@@ -161,7 +160,6 @@ private:
     const Position& position_;
     size_t number_;
     std::vector<Finding>& findings_;
-    std::string en_, ru_;
 };
 
 Finding Whole(const char* rule, std::string en, std::string ru) {

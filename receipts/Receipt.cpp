@@ -20,6 +20,21 @@ XmlElement RestOf(const XmlElement& element) {
     return rest;
 }
 
+// Moves the attributes that `read` does not take to `rest`, in their order
+// and in place. `read` sees each attribute once, in order, as it stands.
+template <typename Read>
+void KeepUnread(XmlElement& element, XmlElement& rest, Read read) {
+    std::vector<XmlAttribute>& attributes = element.attributes;
+    size_t kept = 0;
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        if (read(attributes[i])) continue;
+        if (kept != i) attributes[kept] = std::move(attributes[i]);
+        ++kept;
+    }
+    attributes.erase(attributes.begin() + static_cast<std::ptrdiff_t>(kept), attributes.end());
+    rest.attributes = std::move(attributes);
+}
+
 // A whole number as a code ("1", "1.0"); empty for "1.5" or no number.
 std::optional<int64_t> SmallInteger(std::string_view text) {
     std::optional<int64_t> millionths = ParseScaled(text, kQuantityScale);
@@ -55,26 +70,18 @@ Position ReadPosition(XmlElement& element) {
     if (!marking) marking = element.Attribute("GoodCodeData");
     if (!marking) marking = GoodCodeData(element);
     if (marking) position.markingCode = *marking;
-    for (XmlAttribute& attribute : element.attributes) {
-        const std::string& value = attribute.value;
-        if (attribute.name == "Name") {
-            position.name = value;
-        } else if (attribute.name == "Quantity") {
-            position.quantity = ReadFigure(value, kQuantityScale);
-        } else if (&value == price) {
-            position.price = ReadFigure(value, kMoneyScale);
-        } else if (&value == amount) {
-            position.amount = ReadFigure(value, kMoneyScale);
-        } else if (&value == rate) {
-            position.vatRate = value;
-        } else if (&value == vat) {
-            position.vatAmount = ReadFigure(value, kMoneyScale);
-        } else if (&value == method && SmallInteger(value)) {
-            position.paymentMethod = SmallInteger(value);
-        } else {
-            position.rest.attributes.push_back(std::move(attribute));
-        }
-    }
+    KeepUnread(element, position.rest, [&](XmlAttribute& attribute) {
+        std::string& value = attribute.value;
+        if (attribute.name == "Name") position.name = std::move(value);
+        else if (attribute.name == "Quantity") position.quantity = ReadFigure(value, kQuantityScale);
+        else if (&value == price) position.price = ReadFigure(value, kMoneyScale);
+        else if (&value == amount) position.amount = ReadFigure(value, kMoneyScale);
+        else if (&value == rate) position.vatRate = std::move(value);
+        else if (&value == vat) position.vatAmount = ReadFigure(value, kMoneyScale);
+        else if (&value == method && SmallInteger(value)) position.paymentMethod = SmallInteger(value);
+        else return false;
+        return true;
+    });
     position.rest.children = std::move(element.children);
     return position;
 }
@@ -106,9 +113,9 @@ ReceiptLine ReadBarcode(XmlElement& element) {
     std::string shown = value ? *value : "";
     if (base64) shown = PrintableBase64(*base64).value_or(*base64);
     line.text = (type ? *type + " " : "") + shown;
-    for (XmlAttribute& attribute : element.attributes)
-        if (&attribute.value != type && &attribute.value != value && &attribute.value != base64)
-            line.rest.attributes.push_back(std::move(attribute));
+    KeepUnread(element, line.rest, [&](const XmlAttribute& attribute) {
+        return &attribute.value == type || &attribute.value == value || &attribute.value == base64;
+    });
     line.rest.children = std::move(element.children);
     return line;
 }
@@ -117,8 +124,7 @@ ReceiptLine ReadText(XmlElement& element) {
     ReceiptLine line{ReceiptLine::Kind::Text, {}, "", RestOf(element)};
     const std::string* text = element.Attribute("Text");
     if (text) line.text = *text;
-    for (XmlAttribute& attribute : element.attributes)
-        if (&attribute.value != text) line.rest.attributes.push_back(std::move(attribute));
+    KeepUnread(element, line.rest, [&](const XmlAttribute& attribute) { return &attribute.value == text; });
     line.rest.children = std::move(element.children);
     return line;
 }
@@ -132,19 +138,20 @@ void ReadParameters(XmlElement& element, Receipt& receipt) {
     const std::string* type = element.Attribute("OperationType");
     if (!type) type = element.Attribute("PaymentType");
     const std::string* cashier = element.Attribute("CashierName");
-    for (XmlAttribute& attribute : element.attributes) {
+    KeepUnread(element, rest, [&](XmlAttribute& attribute) {
         if (&attribute.value == type) {
             receipt.hasOperation = true;
-            receipt.operationText = attribute.value;
             std::optional<int64_t> number = SmallInteger(attribute.value);
             if (number && *number >= 1 && *number < kOperationCount)
                 receipt.operation = static_cast<Operation>(*number);
+            receipt.operationText = std::move(attribute.value);
         } else if (&attribute.value == cashier) {
-            receipt.cashier = attribute.value;
+            receipt.cashier = std::move(attribute.value);
         } else {
-            rest.attributes.push_back(std::move(attribute));
+            return false;
         }
-    }
+        return true;
+    });
     for (const XmlElement& child : element.children)
         receipt.correction |= child.name == "CorrectionData";
     rest.children = std::move(element.children);
@@ -153,12 +160,11 @@ void ReadParameters(XmlElement& element, Receipt& receipt) {
 
 void ReadPayments(XmlElement& element, Receipt& receipt) {
     XmlElement rest = RestOf(element);
-    for (XmlAttribute& attribute : element.attributes) {
-        if (std::optional<size_t> kind = PaymentKind(attribute.name))
-            receipt.payments.push_back({*kind, ReadFigure(attribute.value, kMoneyScale)});
-        else
-            rest.attributes.push_back(std::move(attribute));
-    }
+    KeepUnread(element, rest, [&](const XmlAttribute& attribute) {
+        std::optional<size_t> kind = PaymentKind(attribute.name);
+        if (kind) receipt.payments.push_back({*kind, ReadFigure(attribute.value, kMoneyScale)});
+        return kind.has_value();
+    });
     rest.children = std::move(element.children);
     Keep(std::move(rest), receipt);
 }

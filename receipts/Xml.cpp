@@ -1,7 +1,9 @@
 #include "Xml.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <unordered_set>
 
 #include "../platform/unicode.h"
@@ -12,7 +14,7 @@ namespace {
 // Deeper documents are refused rather than risking the stack.
 constexpr int kMaxDepth = 200;
 // Up to this many attributes an element's names are compared one by one.
-constexpr size_t kFewAttributes = 8;
+constexpr size_t kFewAttributes = 16;
 
 struct XmlFault {
     std::string message;
@@ -35,14 +37,20 @@ constexpr std::array<bool, 256> kSpecialInValue = [] {
 // Control characters other than white space are no XML character.
 bool IsForbidden(char c) { return static_cast<unsigned char>(c) < 0x20 && !IsSpace(c); }
 
-bool IsNameStart(char c) {
+constexpr bool IsNameStart(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
 }
 
-bool IsNameChar(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+// By a table: names are most of what a document's markup holds.
+constexpr std::array<bool, 256> kNameChar = [] {
+    std::array<bool, 256> name{};
+    for (int c = 0; c < 256; ++c)
+        name[c] = IsNameStart(static_cast<char>(c)) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return name;
+}();
+
+bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
 
 class Reader {
 public:
@@ -236,6 +244,7 @@ private:
         XmlElement element;
         Count();
         element.name = Name();
+        attributes_.clear();
         // Past a few attributes their names are looked up in a set, so that
         // an element with many of them costs no more than their length.
         std::array<std::string_view, kFewAttributes> few;
@@ -246,12 +255,13 @@ private:
             if (AtEnd()) Fail("unterminated start tag");
             if (Next("/>")) {
                 pos_ += 2;
+                TakeAttributes(element);
                 return element;
             }
             if (Peek() == '>') break;
             if (!spaced) Fail("expected white space before an attribute");
             std::string_view name = NameInText();
-            size_t count = element.attributes.size();
+            size_t count = attributes_.size();
             bool seen = false;
             if (count < kFewAttributes) {
                 for (size_t i = 0; i < count; ++i) seen = seen || few[i] == name;
@@ -262,15 +272,13 @@ private:
             }
             if (seen) Fail("attribute " + std::string(name) + " given twice");
             Count();
-            XmlAttribute attribute;
-            attribute.name = name;
             SkipSpaces();
             Expect("=");
             SkipSpaces();
-            attribute.value = AttributeValue();
-            element.attributes.push_back(std::move(attribute));
+            attributes_.push_back({std::string(name), AttributeValue()});
         }
         ++pos_;
+        TakeAttributes(element);
         Content(element, depth);
         Expect("</");
         size_t at = pos_;
@@ -303,10 +311,19 @@ private:
                 ignored.clear();
                 Reference(ignored);
             } else {
-                if (IsForbidden(Peek())) Fail("a control character");
-                ++pos_;
+                // Character data, up to the next markup or reference, is not kept.
+                size_t end = std::min(text_.find_first_of("<&", pos_), text_.size());
+                CheckCharacters(pos_, end);
+                pos_ = end;
             }
         }
+    }
+
+    // The start tag's attributes, gathered where there is room for them
+    // already, into a vector of their own size.
+    void TakeAttributes(XmlElement& element) {
+        element.attributes.assign(std::make_move_iterator(attributes_.begin()),
+                                  std::make_move_iterator(attributes_.end()));
     }
 
     void Count() {
@@ -318,6 +335,7 @@ private:
     std::string_view text_;
     size_t pos_ = 0;
     size_t nodes_ = 0;
+    std::vector<XmlAttribute> attributes_;  // of the start tag being read
 };
 
 }  // namespace

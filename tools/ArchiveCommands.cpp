@@ -138,6 +138,37 @@ TapeLanguage LanguageOf(const HostOptions& options) {
 
 void ToStandardOutput(std::string_view text) { WriteText(stdout, text); }
 
+// The standard output in pieces of some size: a write of each slip costs more
+// than laying it out. What is held goes out at the end, and as a failure
+// unwinds, before the failure is told.
+class PiecedOutput {
+public:
+    PiecedOutput() = default;
+    PiecedOutput(const PiecedOutput&) = delete;
+    PiecedOutput& operator=(const PiecedOutput&) = delete;
+    ~PiecedOutput() {
+        try {
+            Flush();
+        } catch (...) {
+        }
+    }
+
+    void Write(std::string_view text) {
+        held_ += text;
+        if (held_.size() >= kPiece) Flush();
+    }
+
+private:
+    static constexpr size_t kPiece = 64 * 1024;
+
+    void Flush() {
+        if (!held_.empty()) WriteText(stdout, held_);
+        held_.clear();
+    }
+
+    std::string held_;
+};
+
 void Flushed(std::string_view text) {
     WriteText(stdout, text);
     std::fflush(stdout);
@@ -322,7 +353,8 @@ int RunArchiveCommand(const HostOptions& options, std::string& out) {
         tape.End();
         out += tape.text;
     } else if (options.htmlFile.empty()) {
-        OutputGate gate(ToStandardOutput);
+        PiecedOutput output;
+        OutputGate gate([&](std::string_view text) { output.Write(text); });
         TapeText tape(LanguageOf(options), [&](std::string_view text) { gate.Write(text); });
         ReadSelected(options, tape, &gate);
     } else {

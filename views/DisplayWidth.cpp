@@ -50,18 +50,24 @@ ShownCharacter NextShownCharacter(std::string_view text, size_t start) {
     return shown;
 }
 
+size_t OneColumnRun(std::string_view text, size_t start, size_t& width) {
+    while (start < text.size()) {
+        size_t length = OneColumnLength(text, start);
+        if (!length) break;
+        start += length;
+        ++width;
+    }
+    return start;
+}
+
 size_t DisplayWidth(std::string_view text) {
     // A shown character is as wide as its code points together, so the sum
     // over code points needs no grapheme breaks.
     size_t width = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t length = OneColumnLength(text, at);
-        if (length) {
-            ++width;
-        } else {
-            utf8proc_int32_t code = CodePointAt(text, at, length);
-            width += code < 0 ? 1 : static_cast<size_t>(utf8proc_charwidth(code));
-        }
+    for (size_t at = OneColumnRun(text, 0, width); at < text.size(); at = OneColumnRun(text, at, width)) {
+        size_t length = 0;
+        utf8proc_int32_t code = CodePointAt(text, at, length);
+        width += code < 0 ? 1 : static_cast<size_t>(utf8proc_charwidth(code));
         at += length;
     }
     return width;

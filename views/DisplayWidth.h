@@ -19,5 +19,9 @@ ShownCharacter NextShownCharacter(std::string_view text, size_t start);
 
 size_t DisplayWidth(std::string_view text);
 
+// Where the run of printable ASCII and Cyrillic letters from `start` ends,
+// each one column wide and added to `width`: most of a tape, measured at once.
+size_t OneColumnRun(std::string_view text, size_t start, size_t& width);
+
 // The longest start of `text` at most `columns` wide, whole characters only.
 std::string_view DisplayPrefix(std::string_view text, size_t columns);

@@ -11,6 +11,9 @@ namespace {
 
 using W = TapeWord;
 
+// Room for a slip's lines at once: few take more.
+constexpr size_t kUsualSlipLines = 32;
+
 std::string Money(const Figure& figure) {
     if (figure.value) return FormatMoney(*figure.value);
     return figure.present ? "\"" + figure.text + "\"" : "?";
@@ -254,21 +257,23 @@ public:
         if (std::optional<int64_t> code = Code(own.unit)) unit = UnitWord(*code, Language());
         if (!unit) own.Untake(&Particulars::unit);
         else if (!unit->empty()) quantity += " " + std::string(*unit);
-        std::optional<int64_t> discount =
-            own.discount ? ParseScaled(*own.discount, kMoneyScale) : std::nullopt;
-        if (!discount) own.Untake(&Particulars::discount);
+        // A discount that is no amount stays among the rest, as written.
+        int64_t discount = 0;
+        std::optional<int64_t> read = own.discount ? ParseScaled(*own.discount, kMoneyScale) : std::nullopt;
+        if (read) discount = *read;
+        else own.Untake(&Particulars::discount);
         // A price before the discount: the register prints what it comes to,
         // the discount, then the position's amount.
         std::optional<int64_t> product;
-        if (discount && *discount && position.quantity.value && position.price.value) {
+        if (discount && position.quantity.value && position.price.value) {
             product = MultiplyDivide(*position.quantity.value, *position.price.value, 1000000);
             if (product == position.amount.value || !product || !position.amount.value ||
-                CheckedSubtract(*product, *discount) != position.amount.value)
+                CheckedSubtract(*product, discount) != position.amount.value)
                 product.reset();
         }
         Columns(quantity + " x " + Money(position.price),
                 "=" + (product ? FormatMoney(*product) : Money(position.amount)), lines_, 2);
-        if (discount && *discount) Columns(Say(W::Discount), FormatMoney(*discount), lines_, 2);
+        if (discount) Columns(Say(W::Discount), FormatMoney(discount), lines_, 2);
         if (product) Columns(Say(W::Amount), "=" + Money(position.amount), lines_, 2);
         if (!position.vatRate.empty()) {
             std::optional<int64_t> vat = PositionVat(position);
@@ -379,6 +384,7 @@ const RegisterData& TapeLayout::DataOf(const ArchiveRecord& record) {
 
 TapeSlip TapeLayout::Slip(const ArchiveRecord& record, const Shift& shift) {
     TapeSlip slip;
+    slip.lines.reserve(kUsualSlipLines);
     const RegisterData& data = DataOf(record);
     SlipWriter out(*this, data, slip);
     TapeLines& lines = slip.lines;

@@ -6,9 +6,9 @@ namespace {
 
 // `indent` spaces, then the pieces, made at once.
 std::string Line(size_t indent, std::string_view a, size_t gap = 0, std::string_view b = {}) {
-    std::string line;
-    line.reserve(indent + a.size() + gap + b.size());
-    line.append(indent, ' ').append(a).append(gap, ' ').append(b);
+    std::string line(indent + a.size() + gap + b.size(), ' ');
+    a.copy(line.data() + indent, a.size());
+    b.copy(line.data() + indent + a.size() + gap, b.size());
     return line;
 }
 
@@ -38,17 +38,53 @@ bool IsControlAt(std::string_view text, size_t at) {
            static_cast<unsigned char>(text[at + 1]) < 0xA0;
 }
 
+size_t NextControl(std::string_view text, size_t from) {
+    while (from < text.size() && !IsControlAt(text, from)) ++from;
+    return from;
+}
+
+// Text as shown, and how wide.
+struct Shown {
+    std::string_view text;
+    size_t width = 0;
+};
+
+// The text itself when it holds no control character, as nearly all text
+// does: then one pass measures it. Else its marked copy, kept in `marked`.
+Shown Show(std::string_view written, std::string& marked) {
+    size_t width = 0, plain = OneColumnRun(written, 0, width);
+    if (plain == written.size()) return {written, width};
+    if (NextControl(written, plain) == written.size())
+        return {written, width + DisplayWidth(written.substr(plain))};
+    marked = VisibleText(written);
+    return {marked, DisplayWidth(marked)};
+}
+
+void WrapShown(Shown shown, TapeLines& lines, size_t indent) {
+    std::string_view text = shown.text;
+    size_t width = kTapeWidth - indent;
+    // Most text fits on one line, as its width tells, without breaking it.
+    bool fits = shown.width <= width;
+    do {
+        std::string_view piece = fits ? text : text.substr(0, LineEnd(text, width));
+        std::string_view kept = piece;
+        while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+        lines.push_back(Line(indent, kept));
+        text.remove_prefix(piece.size());
+    } while (!text.empty());
+}
+
 }  // namespace
 
 std::string VisibleText(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (!IsControlAt(text, at)) {
-            shown += text[at];
-            continue;
-        }
-        unsigned char c = static_cast<unsigned char>(text[at]);
+    for (size_t at = 0;;) {
+        size_t control = NextControl(text, at);
+        shown.append(text.substr(at, control - at));
+        if (control == text.size()) return shown;
+        unsigned char c = static_cast<unsigned char>(text[control]);
+        at = control + 1;
         if (c == kC1Lead) {
             shown += '?';
             ++at;
@@ -60,39 +96,31 @@ std::string VisibleText(std::string_view text) {
         shown += static_cast<char>(0x80 | ((mark >> 6) & 0x3F));
         shown += static_cast<char>(0x80 | (mark & 0x3F));
     }
-    return shown;
 }
 
 void Wrap(std::string_view written, TapeLines& lines, size_t indent) {
-    std::string visible = VisibleText(written);
-    std::string_view text = visible;
-    size_t width = kTapeWidth - indent;
-    do {
-        std::string_view piece = text.substr(0, LineEnd(text, width));
-        std::string_view shown = piece;
-        while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
-        lines.push_back(Line(indent, shown));
-        text.remove_prefix(piece.size());
-    } while (!text.empty());
+    std::string marked;
+    WrapShown(Show(written, marked), lines, indent);
 }
 
 void Centered(std::string_view written, TapeLines& lines) {
-    std::string text = VisibleText(written);
-    size_t width = DisplayWidth(text);
-    if (width >= kTapeWidth) return Wrap(text, lines);
-    lines.push_back(Line((kTapeWidth - width) / 2, text));
+    std::string marked;
+    Shown shown = Show(written, marked);
+    if (shown.width >= kTapeWidth) return WrapShown(shown, lines, 0);
+    lines.push_back(Line((kTapeWidth - shown.width) / 2, shown.text));
 }
 
 void Columns(std::string_view writtenLeft, std::string_view writtenRight, TapeLines& lines,
              size_t indent) {
     if (writtenRight.empty()) return Wrap(writtenLeft, lines, indent);
-    std::string left = VisibleText(writtenLeft), right = VisibleText(writtenRight);
-    size_t leftWidth = indent + DisplayWidth(left), rightWidth = DisplayWidth(right);
-    if (leftWidth + 1 + rightWidth <= kTapeWidth) {
-        lines.push_back(Line(indent, left, kTapeWidth - leftWidth - rightWidth, right));
+    std::string markedLeft, markedRight;
+    Shown left = Show(writtenLeft, markedLeft), right = Show(writtenRight, markedRight);
+    size_t leftWidth = indent + left.width;
+    if (leftWidth + 1 + right.width <= kTapeWidth) {
+        lines.push_back(Line(indent, left.text, kTapeWidth - leftWidth - right.width, right.text));
         return;
     }
-    if (!left.empty()) Wrap(left, lines, indent);
-    if (rightWidth < kTapeWidth) lines.push_back(Line(kTapeWidth - rightWidth, right));
-    else Wrap(right, lines);
+    if (!left.text.empty()) WrapShown(left, lines, indent);
+    if (right.width < kTapeWidth) lines.push_back(Line(kTapeWidth - right.width, right.text));
+    else WrapShown(right, lines, 0);
 }
