@@ -22,8 +22,9 @@ char* PutNumber(char* at, int number) {
     return at;
 }
 
-// A row of a code, a bit a module, dark ones set: its runs are found a word at
-// a time, as the modules' pattern is one a branch a module cannot foresee.
+// A row of a code, a bit a module, dark ones set. Its runs are found a word at
+// a time: a branch on every module mispredicts, the modules being masked to
+// look random.
 using Row = std::array<uint64_t, (kMostModules + 63) / 64>;
 
 // The first module from `from` (within the row) on that is dark, or light;
