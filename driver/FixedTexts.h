@@ -16,9 +16,13 @@ inline constexpr std::string_view kDriverDescription =
     FIXED_TEXT("Драйвер Vestrel версии " VESTREL_VERSION);
 inline constexpr std::string_view kEquipmentKind = FIXED_TEXT("ККТ");
 inline constexpr int kInterfaceRevision = 2004;
-inline constexpr std::string_view kNoErrors = FIXED_TEXT("Нет ошибок");
-inline constexpr std::string_view kDeviceTestMessage =
-    FIXED_TEXT("Устройство работает в штатном режиме, полет нормальный.");
+// Written once, for TMyClass's 8-bit answers and the later revisions' 16-bit ones.
+#define VESTREL_NO_ERRORS "Нет ошибок"
+#define VESTREL_DEVICE_TEST_MESSAGE "Устройство работает в штатном режиме, полет нормальный."
+inline constexpr std::string_view kNoErrors = FIXED_TEXT(VESTREL_NO_ERRORS);
+inline constexpr std::u16string_view kNoErrorsWide = u"" VESTREL_NO_ERRORS;
+inline constexpr std::string_view kDeviceTestMessage = FIXED_TEXT(VESTREL_DEVICE_TEST_MESSAGE);
+inline constexpr std::u16string_view kDeviceTestMessageWide = u"" VESTREL_DEVICE_TEST_MESSAGE;
 inline constexpr int kLineLength = 48;
 
 // The one setting, as SetParameter and GetParameter name it.

@@ -171,6 +171,27 @@ TEST(RevisionClasses, EachClassHasItsTableByBothNames) {
     EXPECT_LT(three.Method(u"ConnectEquipment"), 0) << "4.x only";
 }
 
+// TMyClass's fixed answers, as 16-bit text.
+TEST(RevisionClasses, FixedAnswersIn16BitText) {
+    TempProfile profile;
+    const std::u16string_view healthy = u"Устройство работает в штатном режиме, полет нормальный.";
+    for (const char16_t* className : {u"TMyClass3", u"TMyClass4"}) {
+        Revision r(className);
+        CallResult last = r.Call(u"GetLastError", {HostEmpty()});
+        EXPECT_TRUE(IsInt(last.ret, 0));
+        EXPECT_TRUE(IsWide(last.params[0]));
+        EXPECT_EQ(WideOf(last.params[0]), u"Нет ошибок");
+        CallResult test = r.Done(u"DeviceTest", {HostEmpty(), HostEmpty()});
+        EXPECT_TRUE(IsWide(test.params[0]));
+        EXPECT_EQ(WideOf(test.params[0]), healthy);
+    }
+    Revision four(u"TMyClass4");
+    CallResult test = four.Done(u"EquipmentTest", {four.s.Wide(u"ККТ"), four.s.Wide(u"<Settings/>"),
+                                                   HostEmpty(), HostEmpty()});
+    EXPECT_TRUE(IsWide(test.params[2]));
+    EXPECT_EQ(WideOf(test.params[2]), healthy);
+}
+
 TEST(RevisionClasses, TheEquipmentLibrarysOrderOnTMyClass4) {
     TempProfile profile;
     Revision four(u"TMyClass4");

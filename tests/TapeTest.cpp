@@ -1,4 +1,5 @@
-// The tape's columns by display width, and its vocabulary.
+// The tape's and the journal's columns by display width, the tape's vocabulary and
+// the page's QR codes.
 #include <gtest/gtest.h>
 
 #include <qrcodegen.h>
@@ -6,6 +7,7 @@
 
 #include <sstream>
 
+#include "ArchiveViews.h"
 #include "DisplayWidth.h"
 #include "Marking.h"
 #include "QrSvg.h"
@@ -278,6 +280,75 @@ TEST(Tape, ACopyAndTheApplicationsDetailsUnderTheirTitles) {
     std::string english = Text(archive, TapeLanguage::English);
     EXPECT_NE(english.find("RECEIPT COPY"), std::string::npos) << english;
     EXPECT_EQ(english.find("CHECK-COPY"), std::string::npos) << english;
+}
+
+// After the shift's closing, what the register records outside a shift: its
+// block ends with the figures only where they count something.
+TEST(Tape, AnOutOfShiftBlockEndsWithItsFiguresOnlyWhenTheyCountSomething) {
+    auto line = [](const std::string& kind, const std::string& rest) {
+        return "{\"kind\":\"" + kind + "\",\"time\":\"2026-12-22T09:00:00\",\"shift\":1" + rest + "}\n";
+    };
+    const std::string day = line("shift-open", ",\"doc\":1,\"input\":{}") +
+                            line("shift-close", ",\"doc\":2,\"input\":{}");
+    const struct {
+        std::string after;
+        bool figures;
+    } cases[] = {
+        {line("application", ",\"revision\":4005,\"input\":{\"XMLApplicationParameters\":\"<P/>\"}"), false},
+        {line("km-open", ",\"revision\":4005,\"input\":{}"), false},  // prints nothing at all
+        {line("refused", ",\"method\":\"OpenShift\",\"code\":1,\"reason\":\"Нет связи\",\"input\":{}"), false},
+        {line("cash", ",\"input\":{\"Amount\":100}"), true},
+        {line("x-report", ",\"doc\":3,\"input\":{}"), true},
+    };
+    for (const auto& c : cases) {
+        std::string tape = Text(day + c.after, TapeLanguage::Russian);
+        EXPECT_EQ(tape.find("ВНЕ СМЕНЫ") != std::string::npos, c.figures) << tape;
+        EXPECT_EQ(tape.find("===") != std::string::npos, c.figures) << tape;
+    }
+    // A shift left open shows its figures, naughts and all.
+    std::string open = Text(line("shift-open", ",\"doc\":1,\"input\":{}"), TapeLanguage::Russian);
+    EXPECT_NE(open.find("СМЕНА № 1 (СМЕНА НЕ ЗАКРЫТА)\nЧЕКОВ ЗА СМЕНУ                                 0"),
+              std::string::npos)
+        << open;
+}
+
+// The journal's columns stay where the heading puts them, whatever a cell's
+// width: a long kind or method name pushes the cells after it only where it must.
+TEST(Journal, EveryRowKeepsTheHeadingsColumns) {
+    const std::string archive =
+        "{\"kind\":\"receipt\",\"time\":\"2026-12-22T09:00:00\",\"shift\":1,\"doc\":2,"
+        "\"input\":{\"CheckPackage\":\"<CheckPackage><Parameters OperationType=\\\"1\\\"/><Positions>"
+        "<FiscalString Name=\\\"Чай\\\" Quantity=\\\"1\\\" PriceWithDiscount=\\\"10\\\" "
+        "AmountWithDiscount=\\\"10\\\"/></Positions><Payments Cash=\\\"10\\\"/></CheckPackage>\"}}\n"
+        "{\"kind\":\"operator-confirm\",\"time\":\"2026-12-22T10:00:00\",\"shift\":1,\"confirms\":2,"
+        "\"operatorSign\":\"0123456789\",\"input\":{}}\n"
+        "{\"kind\":\"refused\",\"time\":\"2026-12-22T10:05:00\",\"shift\":1,"
+        "\"method\":\"ReportCurrentStatusOfSettlements\",\"code\":1,\"reason\":\"Нет связи\",\"input\":{}}\n"
+        "{\"kind\":\"фискальный\",\"time\":\"2026-12-22T10:06:00\",\"shift\":12345,\"doc\":123456,"
+        "\"input\":{}}\n";
+    JournalTable journal;
+    ArchiveReader reader(journal);
+    ReadArchiveText(archive, reader);
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = journal.text.find('\n', at)) != std::string::npos; at = end + 1)
+        rows.push_back(journal.text.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 5u) << journal.text;
+    EXPECT_EQ(rows[2].substr(0, 88), "2026-12-22T10:00:00  operator-confirm        1  confirms 2"
+                                     "                             0");
+    // The shift's column ends at 46 and the findings' at 88 on every row.
+    const char* shifts[] = {"shift", "1", "1", "1", "12345"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (auto [columns, cell] : {std::pair<size_t, std::string_view>{46, shifts[i]},
+                                     {88, i == 0 ? "findings" : "0"}}) {
+            std::string_view before = DisplayPrefix(rows[i], columns);
+            EXPECT_TRUE(before.ends_with(cell) && DisplayWidth(before) == columns &&
+                        (before.size() == rows[i].size() || rows[i][before.size()] == ' '))
+                << "column " << columns << ": " << rows[i];
+        }
+    }
+    EXPECT_NE(rows[3].find("      1  ReportCurrentStatusOfSettlements       0  code 1: Нет связи"),
+              std::string::npos)
+        << rows[3];
 }
 
 // The modules a code's path draws, read back from its strokes: each a move

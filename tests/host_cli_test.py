@@ -77,7 +77,17 @@ def run(*args, cwd=None, given=None, **env):
                                 env={**ENV, **env}, cwd=cwd, timeout=120, **stdin).returncode
         out.seek(0)
         err.seek(0)
-        return status, out.read().decode("utf-8"), err.read().decode("utf-8")
+        return status, utf8_of(out.read(), "stdout", args, status), utf8_of(err.read(), "stderr", args, status)
+
+
+def utf8_of(data, stream, args, status):
+    """What a run wrote, which must be UTF-8; else the bytes around the first
+    that is not, so that a failure seen once tells who wrote them."""
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        raise AssertionError(f"{args}: status {status}: {stream} is not UTF-8 at byte {error.start} "
+                             f"of {len(data)}: {data[max(0, error.start - 200):error.end + 200]!r}") from None
 
 
 def run_json(*args):

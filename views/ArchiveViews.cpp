@@ -1,19 +1,14 @@
 #include "ArchiveViews.h"
 
+#include <array>
 #include <cstdio>
 
 #include "Decimal.h"
+#include "DisplayWidth.h"
 #include "MarkupText.h"
 #include "RecordJson.h"
-#include "Utf8.h"
 
 namespace {
-
-std::string Padded(const std::string& text, size_t width, bool right) {
-    size_t length = Utf8Length(text);
-    std::string pad(length < width ? width - length : 0, ' ');
-    return right ? pad + text : text + pad;
-}
 
 std::string Number(const std::optional<int64_t>& number) {
     return number ? std::to_string(*number) : "";
@@ -26,15 +21,36 @@ std::string OperationOf(const ArchiveRecord& record) {
         return *record.confirmation == 0 ? "confirm sale" : "confirm no sale";
     if (record.kind == "km-request" || record.kind == "km-result") return record.outcome;
     if (record.kind == "refused") return record.method;
+    if (record.confirms) return "confirms " + std::to_string(*record.confirms);
     return "";
 }
 
-std::string Row(const std::string& time, const std::string& kind, const std::string& number,
-                const std::string& shift, const std::string& operation, const std::string& total,
-                const std::string& findings) {
-    return Padded(time, 19, false) + "  " + Padded(kind, 12, false) + Padded(number, 6, true) +
-           Padded(shift, 7, true) + "  " + Padded(operation, 16, false) + Padded(total, 14, true) +
-           Padded(findings, 10, true) + "\n";
+// Where each column of the table begins, its width in display columns, and
+// whether it keeps to its right edge.
+struct Column {
+    size_t start, width;
+    bool right;
+};
+constexpr Column kColumns[] = {{0, 19, false},  {21, 12, false}, {33, 6, true},  {39, 7, true},
+                               {48, 16, false}, {64, 14, true},  {78, 10, true}};
+
+// Time, kind, number, shift, operation, total, findings. A cell wider than
+// its column pushes the next one only as far as it must, a space apart, so
+// that the row takes up its columns again where the cells after leave room.
+std::string Row(const std::array<std::string, std::size(kColumns)>& cells) {
+    std::string row;
+    size_t at = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].empty()) continue;
+        const Column& column = kColumns[i];
+        size_t width = DisplayWidth(cells[i]);
+        size_t start = column.right && width < column.width ? column.start + column.width - width
+                                                             : column.start;
+        if (at > 0 && start <= at) start = at + 1;
+        row.append(start - at, ' ').append(cells[i]);
+        at = start + width;
+    }
+    return row + "\n";
 }
 
 // How a document is named in check's reports: by number, else by kind and time.
@@ -46,13 +62,13 @@ std::string DocumentName(const ArchiveRecord& record) {
 }  // namespace
 
 JournalTable::JournalTable()
-    : text(Row("time", "kind", "number", "shift", "operation", "total", "findings")) {}
+    : text(Row({"time", "kind", "number", "shift", "operation", "total", "findings"})) {}
 
 void JournalTable::Record(const ArchiveRecord& record, std::string_view, const Shift&) {
     std::optional<int64_t> total = record.SignedTotal();
-    text += Row(record.time, record.kind, Number(record.document), Number(record.shift),
-                OperationOf(record), total ? FormatMoney(*total) : "",
-                std::to_string(record.findings.size()));
+    text += Row({record.time, record.kind, Number(record.document), Number(record.shift),
+                 OperationOf(record), total ? FormatMoney(*total) : "",
+                 std::to_string(record.findings.size())});
     // A request's code after its row: the table has no column wide enough.
     if (record.kind == "km-request") {
         text.pop_back();

@@ -547,6 +547,12 @@ TapeLines TapeLayout::Figures(const Shift& shift) const {
     return lines;
 }
 
+bool TapeLayout::HasFigures(const Shift& shift) const {
+    const ShiftSummary& summary = shift.summary;
+    return shift.open || receipts_ || documents_ || summary.cashIn.count || summary.cashOut.count ||
+           summary.drawer || summary.findings;
+}
+
 std::string TapeLayout::Title(const Shift& shift, bool ended) const {
     if (!shift.open) return std::string(Say(W::NoShift));
     std::string title = std::string(Say(W::Shift)) + " " + Number(shift.number);
@@ -583,7 +589,7 @@ void TapeText::Record(const ArchiveRecord& record, std::string_view, const Shift
 }
 
 void TapeText::ShiftEnds(const Shift& shift) {
-    if (shift.closed) return;
+    if (shift.closed || !layout_.HasFigures(shift)) return;
     TapeLines lines;
     Centered(layout_.Title(shift, true), lines);
     for (std::string& line : layout_.Figures(shift)) lines.push_back(std::move(line));

@@ -31,6 +31,8 @@ public:
     TapeSlip Slip(const ArchiveRecord& record, const Shift& shift);
     // The shift's counts and its totals by operation and by payment kind.
     TapeLines Figures(const Shift& shift) const;
+    // Whether they tell anything: outside a shift, a row of naughts does not.
+    bool HasFigures(const Shift& shift) const;
     // "ФД № 15", or the slip's heading and time for a record without a number.
     std::string Name(const ArchiveRecord& record) const;
     // "СМЕНА № 3", "ВНЕ СМЕНЫ"; once ended unclosed, "СМЕНА НЕ ЗАКРЫТА" too.

@@ -152,7 +152,7 @@ bool TRevisionFace::GetDescription(PV8Variant RetValue, PV8ParamArray Params, in
 }
 
 bool TRevisionFace::GetLastError(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    PutText(&Params[0], errorCode_ == error_code::kNone ? u"Нет ошибок" : errorText_);
+    PutText(&Params[0], errorCode_ == error_code::kNone ? fixed_text::kNoErrorsWide : errorText_);
     V8SetInt(RetValue, errorCode_);
     return true;
 }
@@ -164,7 +164,7 @@ bool TRevisionFace::GetParameters(PV8Variant RetValue, PV8ParamArray Params, int
 }
 
 bool TRevisionFace::DeviceTest(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
-    PutText(&Params[0], u"Устройство работает в штатном режиме, полет нормальный.");
+    PutText(&Params[0], fixed_text::kDeviceTestMessageWide);
     PutText(&Params[1], u"");
     V8SetBool(RetValue, true);
     return true;
@@ -325,7 +325,7 @@ bool TMyClass4::ConnectEquipment(PV8Variant RetValue, PV8ParamArray Params, int3
 
 bool TMyClass4::EquipmentTest(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     RefuseUnreadable(Params[1], "XMLParameters");
-    PutText(&Params[2], u"Устройство работает в штатном режиме, полет нормальный.");
+    PutText(&Params[2], fixed_text::kDeviceTestMessageWide);
     PutText(&Params[3], u"");
     V8SetBool(RetValue, true);
     return true;

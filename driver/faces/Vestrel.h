@@ -164,6 +164,9 @@ private:
     void TouchRegister(StateFile& state);
     // A later revision's storage may refuse the call.
     void RefuseByStorageOf(const StateFile& state, StorageUse use) const;
+    // Before a document of the shift: an armed fault, the storage, then the
+    // shift's rules may refuse it. Gives the rules it was judged under.
+    RuleSet Admit(StateFile& state, StorageUse storage, ShiftUse shift);
     // A step of the marking check under the register's lock, saved and
     // recorded as `kind` with the members the step gives, unless it gives none.
     void MarkingStep(const V8Variant* Params, std::string_view kind,

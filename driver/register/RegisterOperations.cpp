@@ -131,12 +131,17 @@ bool TMyClass::Open(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
     return true;
 }
 
-TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
-    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
+RuleSet TMyClass::Admit(StateFile& state, StorageUse storage, ShiftUse shift) {
     FailIfArmed(state, calling_);
     RuleSet rules(state.Contents());
-    RefuseByStorageOf(state, StorageUse::BlockableDocument);
-    RefuseByShiftRules(state, rules, ShiftUse::Opens);
+    RefuseByStorageOf(state, storage);
+    RefuseByShiftRules(state, rules, shift);
+    return rules;
+}
+
+TMyClass::Numbered TMyClass::OpenRegisterShift(const V8Variant* Params) {
+    StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
+    RuleSet rules = Admit(state, StorageUse::BlockableDocument, ShiftUse::Opens);
     Numbered made;
     made.shift = Next(state.ReadInteger(state_key::kShift, 0));
     made.document = Next(state.ReadInteger(state_key::kDocument, 0));
@@ -167,10 +172,7 @@ bool TMyClass::OpenShift(PV8Variant RetValue, PV8ParamArray Params, int32_t) {
 
 TMyClass::Numbered TMyClass::CloseRegisterShift(const V8Variant* Params) {
     StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
-    FailIfArmed(state, calling_);
-    RuleSet rules(state.Contents());
-    RefuseByStorageOf(state, StorageUse::Document);
-    RefuseByShiftRules(state, rules, ShiftUse::Closes);
+    RuleSet rules = Admit(state, StorageUse::Document, ShiftUse::Closes);
     Numbered made;
     made.shift = state.ReadInteger(state_key::kShift, 0);
     made.document = Next(state.ReadInteger(state_key::kDocument, 0));
@@ -245,10 +247,7 @@ RegisterStatus TMyClass::ReadStatus(const V8Variant& number) {
 TMyClass::Numbered TMyClass::NumberReceipt(const V8Variant* Params, int packageAt,
                                            std::string_view kind) {
     StateFile state(held_, StateFileOf(Params[0]), StateFile::Access::Update);
-    FailIfArmed(state, calling_);
-    RuleSet rules(state.Contents());
-    RefuseByStorageOf(state, StorageUse::BlockableDocument);
-    RefuseByShiftRules(state, rules, ShiftUse::WorksIn);
+    RuleSet rules = Admit(state, StorageUse::BlockableDocument, ShiftUse::WorksIn);
     // A later revision prints what it numbers, so it must be able to read it,
     // and counts what it took.
     Receipt receipt;
