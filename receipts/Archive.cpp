@@ -106,12 +106,12 @@ std::optional<int64_t> ArchiveRecord::SignedTotal() const {
 }
 
 // What a record says before its input, as the driver writes it: its kind,
-// time, numbers and a refusal's reason. Empty when it names no kind.
-std::optional<ArchiveRecord> HeadOf(const JsonValue& json) {
-    if (json.kind != JsonValue::Kind::Object) return std::nullopt;
+// time, numbers and a refusal's reason. `read` stays empty when it names no kind.
+void ReadHead(const JsonValue& json, std::optional<ArchiveRecord>& read) {
+    if (json.kind != JsonValue::Kind::Object) return;
     const JsonValue* kind = json.Member("kind");
-    if (!kind || kind->kind != JsonValue::Kind::String) return std::nullopt;
-    ArchiveRecord record;
+    if (!kind || kind->kind != JsonValue::Kind::String) return;
+    ArchiveRecord& record = read.emplace();
     record.kind = kind->text;
     record.time = TextOf(json.Member("time"));
     record.shift = IntegerOf(json.Member("shift"));
@@ -130,34 +130,38 @@ std::optional<ArchiveRecord> HeadOf(const JsonValue& json) {
         record.outcome = TextOf(json.Member("outcome"));
         record.confirmation = IntegerOf(json.Member("confirmation"));
     }
-    return record;
 }
 
 // A record too large to be read, told by the start of its line up to its input.
-std::optional<ArchiveRecord> BeyondBound(std::string_view line) {
+void ReadBeyondBound(std::string_view line, std::optional<ArchiveRecord>& record) {
     constexpr size_t kHead = 64 * 1024;
     size_t input = line.substr(0, kHead).find(",\"input\":");
     std::optional<JsonValue> head =
         input == std::string_view::npos ? std::nullopt : ParseJson(std::string(line.substr(0, input)) + "}");
-    std::optional<ArchiveRecord> record = head ? HeadOf(*head) : std::nullopt;
-    if (!record) return std::nullopt;
+    if (head) ReadHead(*head, record);
+    if (!record) return;
     record->beyondBound = true;
     if (record->IsReceipt() || record->kind == "text") {
         record->receipt.emplace();
         record->receipt->beyondBound = true;
     }
     record->findings.push_back(BeyondBoundFinding());
-    return record;
 }
 
 std::optional<ArchiveRecord> ReadRecord(std::string_view line) {
+    // Each return names `read`, so that the record, large to move, is made
+    // where the caller keeps it.
+    std::optional<ArchiveRecord> read;
     bool beyondBound = line.size() > kLongestRecordLine;
     std::optional<JsonValue> json = beyondBound ? std::nullopt : ParseJson(line, &beyondBound);
-    if (beyondBound) return BeyondBound(line);
-    std::optional<ArchiveRecord> read = json ? HeadOf(*json) : std::nullopt;
-    if (!read) return std::nullopt;
+    if (beyondBound) {
+        ReadBeyondBound(line, read);
+        return read;
+    }
+    if (json) ReadHead(*json, read);
+    if (!read) return read;
 
-    ArchiveRecord& record = *read;  // filled where it lies: a record is large to move
+    ArchiveRecord& record = *read;
     for (size_t i = 0; i < json->names.size(); ++i) {
         if (json->names[i] == "input") record.input = std::move(json->values[i]);
         else if (json->names[i] == "identity") record.identity = std::move(json->values[i]);

@@ -171,9 +171,13 @@ void ReadPayments(XmlElement& element, Receipt& receipt) {
 
 // Positions, text lines and barcodes, in or outside a Positions element.
 void ReadLines(XmlElement& parent, Receipt& receipt) {
+    // Room for the first element's lines at once: a line is large to move.
+    if (receipt.lines.empty()) receipt.lines.reserve(parent.children.size());
     for (XmlElement& element : parent.children) {
         if (element.name == "FiscalString") {
-            receipt.lines.push_back({ReceiptLine::Kind::Position, ReadPosition(element), "", {}});
+            ReceiptLine& line = receipt.lines.emplace_back();
+            line.kind = ReceiptLine::Kind::Position;
+            line.position = ReadPosition(element);
         } else if (element.name == "TextString") {
             receipt.lines.push_back(ReadText(element));
         } else if (element.name == "Barcode") {
