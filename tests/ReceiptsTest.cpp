@@ -7,6 +7,7 @@
 #include "Findings.h"
 #include "Json.h"
 #include "Marking.h"
+#include "MarkupText.h"
 #include "Receipt.h"
 #include "Xml.h"
 
@@ -94,6 +95,37 @@ TEST(Xml, ReadsElementsAttributesAndReferences) {
     ASSERT_EQ(root.children.size(), 2u);
     EXPECT_EQ(root.children[1].name, "f");
     EXPECT_EQ(*root.children[1].Attribute("g"), "");
+}
+
+// Each character to escape at every place of texts around the eight bytes the
+// escaping judges at a time, among bytes that differ from one in a bit.
+TEST(Markup, EscapesEachSpecialCharacterWhereverItStands) {
+    auto naive = [](std::string_view text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '&') out += "&amp;";
+            else if (c == '<') out += "&lt;";
+            else if (c == '>') out += "&gt;";
+            else if (c == '"') out += "&quot;";
+            else out += c;
+        }
+        return out;
+    };
+    const std::string filler = "a\xA6\xBC'f|~ \xD0\x96=.0;%";  // the specials with a bit more or less
+    for (size_t length = 0; length <= 20; ++length) {
+        std::string plain;
+        for (size_t i = 0; i < length; ++i) plain += filler[i % filler.size()];
+        EXPECT_EQ(MarkupEscaped(plain), plain);
+        for (size_t at = 0; at < length; ++at)
+            for (char special : {'&', '<', '>', '"'}) {
+                std::string text = plain;
+                text[at] = special;
+                if (at + 1 < length) text[length - 1] = '&';
+                std::string out = "kept";
+                AppendMarkupEscaped(out, text);
+                EXPECT_EQ(out, "kept" + naive(text)) << length << " " << at;
+            }
+    }
 }
 
 TEST(Xml, RefusesWhatIsNotWellFormed) {

@@ -1,11 +1,16 @@
-// The tape's and the journal's columns by display width, and the tape's vocabulary.
+// The tape's and the journal's columns by display width, the tape's vocabulary and
+// the page's QR codes.
 #include <gtest/gtest.h>
 
+#include <qrcodegen.h>
 #include <utf8proc.h>
+
+#include <sstream>
 
 #include "ArchiveViews.h"
 #include "DisplayWidth.h"
 #include "Marking.h"
+#include "QrSvg.h"
 #include "Tape.h"
 #include "TapeWords.h"
 
@@ -344,6 +349,63 @@ TEST(Journal, EveryRowKeepsTheHeadingsColumns) {
     EXPECT_NE(rows[3].find("      1  ReportCurrentStatusOfSettlements       0  code 1: Нет связи"),
               std::string::npos)
         << rows[3];
+}
+
+// The modules a code's path draws, read back from its strokes: each a move
+// ("M x y.5", or "m dx 0" from the end of the run before) and a run "h n".
+std::vector<std::vector<bool>> DrawnModules(const std::string& svg, int side) {
+    std::vector<std::vector<bool>> dark(side, std::vector<bool>(side));
+    size_t from = svg.find(" d=\"");
+    std::istringstream path(svg.substr(from + 4, svg.find('"', from + 4) - from - 4));
+    int x = 0, y = 0;
+    char command;
+    while (path >> command) {
+        double dx, dy;
+        int run;
+        char h;
+        path >> dx >> dy >> h >> run;
+        EXPECT_EQ(h, 'h');
+        if (command == 'M') {
+            x = static_cast<int>(dx);
+            y = static_cast<int>(dy);
+            EXPECT_EQ(dy, y + 0.5);
+        } else {
+            EXPECT_EQ(command, 'm');
+            EXPECT_EQ(dy, 0);
+            x += static_cast<int>(dx);
+        }
+        for (int i = 0; i < run; ++i) dark.at(y).at(x + i) = true;
+        x += run;
+    }
+    return dark;
+}
+
+// From the smallest code to the largest, whose rows take three words: the
+// path draws the library's modules exactly, inside a quiet zone of four.
+TEST(QrSvg, DrawsEveryModuleOfTheCodeAndNothingElse) {
+    for (size_t length : {1, 17, 60, 300, 1000, 2331}) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) text += "t=2026&s=1.00&fn=9x"[i % 19];
+        std::string svg = "<p>";
+        ASSERT_TRUE(AppendQrSvg(svg, text)) << length;
+        uint8_t code[qrcodegen_BUFFER_LEN_MAX], work[qrcodegen_BUFFER_LEN_MAX];
+        ASSERT_TRUE(qrcodegen_encodeText(text.c_str(), work, code, qrcodegen_Ecc_MEDIUM, 1, 40,
+                                         qrcodegen_Mask_2, true));
+        int size = qrcodegen_getSize(code), side = size + 8;
+        std::string pixels = std::to_string(side * 4), sides = std::to_string(side);
+        EXPECT_EQ(svg.rfind("<p><svg class=\"qr\" width=\"" + pixels + "\" height=\"" + pixels +
+                                "\" viewBox=\"0 0 " + sides + " " + sides + "\"", 0), 0u);
+        EXPECT_TRUE(svg.ends_with("\"/></svg>"));
+        std::vector<std::vector<bool>> dark = DrawnModules(svg, side);
+        int wrong = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                wrong += dark[y][x] != qrcodegen_getModule(code, x - 4, y - 4);
+        EXPECT_EQ(wrong, 0) << length << " characters, " << size << " modules a side";
+    }
+    std::string beyond(2332, 'x'), out = "kept";
+    EXPECT_FALSE(AppendQrSvg(out, beyond));
+    EXPECT_EQ(out, "kept");
 }
 
 TEST(DisplayWidth, CountsColumnsNotCodePoints) {

@@ -136,8 +136,6 @@ TapeLanguage LanguageOf(const HostOptions& options) {
     return options.englishTape ? TapeLanguage::English : TapeLanguage::Russian;
 }
 
-void ToStandardOutput(std::string_view text) { WriteText(stdout, text); }
-
 // The standard output in pieces of some size: a write of each slip costs more
 // than laying it out. What is held goes out at the end, and as a failure
 // unwinds, before the failure is told.
@@ -226,7 +224,8 @@ void WritePage(const HostOptions& options) {
                             : "Vestrel: " + options.archiveFile.substr(
                                                   options.archiveFile.find_last_of("/\\") + 1);
     if (options.htmlFile == "-") {
-        OutputGate gate(ToStandardOutput);
+        PiecedOutput output;
+        OutputGate gate([&](std::string_view text) { output.Write(text); });
         TapeHtml page(LanguageOf(options), title, [&](std::string_view text) { gate.Write(text); });
         ReadSelected(options, page, &gate);
         return page.End();

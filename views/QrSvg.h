@@ -4,7 +4,8 @@
 
 #include <string>
 
-// The code of `text` (byte mode, error correction M) with its quiet zone of
-// four modules, each module `modulePixels` wide. Throws std::length_error for a
-// text beyond what a QR code holds.
-std::string QrSvg(const std::string& text, int modulePixels = 4);
+// Appends the code of `text` (the library's smallest mode and version for it,
+// error correction at least M) with its quiet zone of four modules, each module
+// `modulePixels` wide. For a text beyond what a QR code holds appends nothing
+// and returns false.
+bool AppendQrSvg(std::string& out, const std::string& text, int modulePixels = 4);

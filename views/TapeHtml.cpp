@@ -1,7 +1,5 @@
 #include "TapeHtml.h"
 
-#include <stdexcept>
-
 #include "MarkupText.h"
 #include "QrSvg.h"
 
@@ -69,16 +67,13 @@ void TapeHtml::Record(const ArchiveRecord& record, std::string_view, const Shift
     ++records_;
     std::string anchor = record.document ? "document-" + std::to_string(*record.document)
                                          : "record-" + std::to_string(records_);
-    std::string html = "<div class=\"document" + std::string(slip.findings.empty() ? "" : " bad") +
-                       "\" id=\"" + anchor + "\"><div class=\"paper\">";
+    // One buffer for every document, so that a slip and its code grow none.
+    std::string& html = document_;
+    html.assign("<div class=\"document").append(slip.findings.empty() ? "" : " bad");
+    html.append("\" id=\"").append(anchor).append("\"><div class=\"paper\">");
     AppendSlip(html, slip.lines);
-    if (!slip.qr.empty()) {
-        try {
-            html += QrSvg(slip.qr);
-        } catch (const std::length_error&) {
-            // A text longer than a QR code holds: the slip shows without one.
-        }
-    }
+    // A text longer than a QR code holds leaves the slip without one.
+    if (!slip.qr.empty()) AppendQrSvg(html, slip.qr);
     html += "</div>";
     // The operator's confirmation leads back to the document it confirms.
     if (record.confirms) {

@@ -26,4 +26,5 @@ private:
     int64_t shifts_ = 0, records_ = 0;
     // The shift's documents with findings: their anchors and names, for its overview.
     std::vector<std::pair<std::string, std::string>> flagged_;
+    std::string document_;  // the page's text of the document being laid out
 };
