@@ -19,6 +19,10 @@ namespace {
 
 constexpr int32_t kRegister = 1;
 
+std::string StateFileOf(int32_t registerNumber) {
+    return StateFolder() + "/Vestrel_" + std::to_string(registerNumber) + ".txt";
+}
+
 void ProcessCheckThroughTables(benchmark::State& state) {
     HostedObject hosted;
     if (!hosted.object.Created()) return state.SkipWithError(Library().Error().c_str());
@@ -41,7 +45,7 @@ void ProcessCheckEveryRule(benchmark::State& state) {
     constexpr int32_t kRuled = 2;
     HostedObject hosted;
     if (!hosted.object.Created()) return state.SkipWithError(Library().Error().c_str());
-    std::ofstream(StateFolder() + "/Vestrel_" + std::to_string(kRuled) + ".txt", std::ios::binary)
+    std::ofstream(StateFileOf(kRuled), std::ios::binary)
         << "[MAIN]\r\nCurrentSmena=1\r\nCurrentCheck=0\r\nStatus=2\r\nShiftOpened="
         << PlatformLocalTime() << "\r\nShiftReceipts=0\r\nShiftDocuments=1\r\n[RULES]\r\n"
         << "ShiftOrder=1\r\nShiftLength=1\r\nReceiptCheck=1\r\nShiftCounters=1\r\n";
@@ -70,7 +74,7 @@ void ProcessCheckOffline(benchmark::State& state) {
     constexpr int32_t kOffline = 4;
     HostedObject hosted(u"TMyClass4");
     if (!hosted.object.Created()) return state.SkipWithError(Library().Error().c_str());
-    std::ofstream(StateFolder() + "/Vestrel_" + std::to_string(kOffline) + ".txt", std::ios::binary)
+    std::ofstream(StateFileOf(kOffline), std::ios::binary)
         << "[OPERATOR]\r\nOnline=false\r\n";
     for (auto _ : state)
         if (hosted.RevisionProcessCheck(kOffline, kPackage) < 0)
@@ -122,11 +126,10 @@ void Floor(benchmark::State& state, bool syncFolder) {
     // The state file's bytes as a receipt leaves them, written beside it.
     HostedObject hosted;
     if (hosted.ProcessCheck(kRegister) < 0) return state.SkipWithError("ProcessCheck failed");
-    std::string folder = StateFolder();
     std::ostringstream bytes;
-    bytes << std::ifstream(folder + "/Vestrel_" + std::to_string(kRegister) + ".txt").rdbuf();
+    bytes << std::ifstream(StateFileOf(kRegister)).rdbuf();
     const std::string content = bytes.str();
-    std::string path = folder + "/Floor_" + std::to_string(kRegister) + ".txt";
+    std::string path = StateFolder() + "/Floor_" + std::to_string(kRegister) + ".txt";
     for (auto _ : state)
         if (!Replace(path, content, syncFolder)) return state.SkipWithError("write refused");
 }
